@@ -1,0 +1,12 @@
+#pragma once
+// Exact Lanczos-3 resampling (separable), for Format_RGB32 and Format_ARGB32.
+
+#include <QImage>
+
+namespace lvx::image {
+
+// Resamples to width x height (both >= 1). Returns a null image when the
+// source is null or the size is not positive.
+QImage resampleLanczos3(const QImage& source, int width, int height);
+
+}  // namespace lvx::image

@@ -1,0 +1,29 @@
+#pragma once
+// Targa: grey, colour-mapped and true-colour, raw and RLE, any origin. Our own
+// codec. TGA has no signature: sniff() only checks that the header is plausible.
+
+#include "platform/image/limits.h"
+#include "platform/image/outcome.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <span>
+
+namespace lvx::image::tga {
+
+struct Header {
+  int width = 0;
+  int height = 0;
+  int imageType = 0;    // 1, 2, 3, 9, 10, 11
+  int pixelDepth = 0;   // bits per pixel
+  bool hasAlpha = false;
+};
+
+bool sniff(std::span<const std::uint8_t> bytes);
+Outcome<Header> readHeader(std::span<const std::uint8_t> bytes);
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels);
+// 24-bit, or 32-bit when the picture has alpha; RLE-compressed.
+Outcome<QByteArray> encode(const QImage& image);
+
+}  // namespace lvx::image::tga

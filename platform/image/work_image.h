@@ -1,0 +1,95 @@
+#pragma once
+// The work image: a picture in memory plus the parameters of the last query or
+// decode, a JPEG decoding scale and a JPEG quality. Thumbnail building, the
+// preview, the slide show, the gallery run and the viewer all use one.
+
+#include "platform/image/format.h"
+#include "platform/image/outcome.h"
+
+#include <QImage>
+#include <QString>
+
+namespace lvx::image {
+
+// JPEG decoding scale. The numbers are the historical parameter values.
+enum class JpegScale : int {
+  Auto = 0,     // the largest reduction that still covers the requested size
+  Full = 1,
+  Half = 2,
+  Quarter = 3,
+  Eighth = 4,
+};
+
+// 1, 2, 4 or 8 for a fixed scale.
+int scaleDenominator(JpegScale scale);
+
+// What the last header query (or decode) found.
+struct Params {
+  Format format = Format::Unknown;
+  int width = 0;
+  int height = 0;
+};
+
+class WorkImage {
+ public:
+  WorkImage();
+
+  // --- pixels -----------------------------------------------------------
+  // Format_RGB32 for opaque pictures, Format_ARGB32 when there is alpha.
+  const QImage& image() const { return image_; }
+  void setImage(const QImage& image);
+  void clear();
+  bool isEmpty() const { return image_.isNull(); }
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+
+  // --- parameters ------------------------------------------------------
+  const Params& params() const { return params_; }
+  JpegScale jpegScale() const { return jpegScale_; }
+  void setJpegScale(JpegScale scale) { jpegScale_ = scale; }
+  // The size an automatic JPEG scale must still cover.
+  void setRequestedSize(int width, int height);
+  int jpegQuality() const { return jpegQuality_; }
+  void setJpegQuality(int quality);
+  // Back to the defaults: JPEG at full size, quality 75, no requested size.
+  void setDefaultParams();
+
+  // --- reading -----------------------------------------------------------
+  // Reads format, width and height from the file's header without decoding
+  // pixels. The format counts only when the content agrees with the extension;
+  // otherwise, or when the file cannot be read, it is Unknown (0 x 0). JPEG
+  // sizes are those at the current scale (rounded up), upright after EXIF
+  // orientation. Updates params().
+  Params paramsFromFile(const QString& path);
+
+  // Decodes the file, choosing the decoder by its extension (letter case
+  // ignored). An extension without a decoder, or a failed decode, leaves the
+  // pixels as they were and says why. JPEG files decode at the current scale.
+  Status loadFromFile(const QString& path);
+
+  // Decodes with the decoder of `format`, whatever the extension.
+  Status loadFromFile(const QString& path, Format format);
+
+  // --- processing --------------------------------------------------------
+  // Resamples with Lanczos-3. A side of -1 follows the other:
+  // other side x current size of that side / current size of the other side,
+  // in integers, truncated (at least 1).
+  Status resample(int width, int height);
+
+  // --- writing -----------------------------------------------------------
+  // Encodes by the extension: .jpg .jpeg JPEG (at jpegQuality()), .png, .gif,
+  // .tif .tiff (LZW), .bmp, .pcx, .tga, .pxm .ppm .pgm .pbm. Any other
+  // extension writes nothing. Files are replaced atomically.
+  Status saveToFile(const QString& path);
+  Status saveToFile(const QString& path, Format format);
+
+ private:
+  QImage image_;
+  Params params_;
+  JpegScale jpegScale_ = JpegScale::Full;
+  int requestedWidth_ = 0;
+  int requestedHeight_ = 0;
+  int jpegQuality_ = 75;
+};
+
+}  // namespace lvx::image

@@ -1,0 +1,100 @@
+#pragma once
+// The narrow interfaces through which the program's logic reaches the windows
+// and the window system. The windows implement them; tests answer them.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace lvx {
+
+// Serves pending window messages. Long loops call it between items, and any
+// handler (a new tree selection, a key, the close request) may run inside it.
+class IMessagePump {
+ public:
+  virtual ~IMessagePump() = default;
+  virtual void processEvents() = 0;
+};
+
+// Plain message boxes. Each runs modally until the user closes it.
+class IPrompts {
+ public:
+  virtual ~IPrompts() = default;
+  // A plain message box with a fixed text.
+  virtual void showMessage(const QString& text) = 0;
+  // The application's standard error box.
+  virtual void showError(const QString& text) = 0;
+};
+
+// The status bar of a window: panels numbered from 0.
+class IStatusBar {
+ public:
+  virtual ~IStatusBar() = default;
+  virtual void setPanelText(int panel, const QString& text) = 0;
+  virtual QString panelText(int panel) const = 0;
+};
+
+class IProgressBar {
+ public:
+  virtual ~IProgressBar() = default;
+  virtual void setMaximum(int maximum) = 0;
+  virtual void setPosition(int position) = 0;
+  virtual int maximum() const = 0;
+  virtual int position() const = 0;
+};
+
+// The folder tree of the main window.
+class IFolderTree {
+ public:
+  virtual ~IFolderTree() = default;
+  // The selected folder's path ending with "/", or empty for a node that has
+  // no file-system path.
+  virtual QString selectedFolder() const = 0;
+  // Selects a folder; the tree raises its changing and changed events.
+  virtual void selectFolder(const QString& path) = 0;
+  // Creates `name` under `parent` (with missing parents), reselects, selects the
+  // new child and, when `edit` is set, starts editing its label.
+  virtual void createDir(const QString& parent, const QString& name, bool edit) = 0;
+};
+
+// The thumbnail grid: cell i shows the thumbnail file it was given. Cells load
+// and draw their file only when they become visible.
+class IThumbGrid {
+ public:
+  virtual ~IThumbGrid() = default;
+  virtual void clear() = 0;
+  virtual int imageCount() const = 0;
+  virtual void appendImage(const QString& thumbnailFile) = 0;
+  virtual void insertImage(int index, const QString& thumbnailFile) = 0;
+  // Removes a cell without raising the selection event: the selection stays on
+  // the same index, moves to the new last cell, or becomes -1 when empty.
+  virtual void deleteImage(int index) = 0;
+  virtual QString imageFile(int index) const = 0;
+  virtual int selectedImage() const = 0;  // -1 when nothing is selected
+  virtual void setSelectedImage(int index) = 0;
+  virtual int thumbWidth() const = 0;
+  virtual int thumbHeight() const = 0;
+  virtual void setThumbSize(int width, int height) = 0;
+  virtual int bottomGap() const = 0;
+  virtual int imageAtPos(int x, int y) const = 0;  // negative when none
+};
+
+// An image view (the preview): shows one picture fitted and centred.
+class IImageView {
+ public:
+  virtual ~IImageView() = default;
+  virtual void clear() = 0;
+  virtual void setBackgroundWhite() = 0;
+  virtual void setImage(const QImage& image) = 0;
+  virtual QImage image() const = 0;
+  virtual QSize viewSize() const = 0;
+};
+
+class IClipboard {
+ public:
+  virtual ~IClipboard() = default;
+  virtual void setImage(const QImage& image) = 0;
+  virtual QImage image() const = 0;
+};
+
+}  // namespace lvx

@@ -1,0 +1,132 @@
+#pragma once
+// Test doubles for the window ports: they record what the logic did and let a
+// test script what the user does in between (the message pump's nested
+// handlers, the answers to message boxes).
+
+#include "platform/ports.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace lvx::test {
+
+// A message pump whose calls are counted; a test queues handlers that run
+// inside the N-th call (as a user's click would run inside a long loop).
+class ScriptedPump : public IMessagePump {
+ public:
+  void processEvents() override;
+  int calls() const { return calls_; }
+  // Runs `handler` inside the call number `callNumber` (1-based).
+  void at(int callNumber, std::function<void()> handler);
+  // Runs `handler` inside the next call.
+  void next(std::function<void()> handler);
+
+ private:
+  int calls_ = 0;
+  std::multimap<int, std::function<void()>> script_;
+};
+
+class RecordingPrompts : public IPrompts {
+ public:
+  void showMessage(const QString& text) override;
+  void showError(const QString& text) override;
+  QStringList messages;
+  QStringList errors;
+  // Runs inside the message box (a message box serves messages too).
+  std::function<void()> onMessage;
+};
+
+class FakeStatusBar : public IStatusBar {
+ public:
+  void setPanelText(int panel, const QString& text) override;
+  QString panelText(int panel) const override;
+  // Every write, in order, as "panel:text".
+  QStringList writes;
+
+ private:
+  std::map<int, QString> panels_;
+};
+
+class FakeProgressBar : public IProgressBar {
+ public:
+  void setMaximum(int m) override { max_ = m; }
+  void setPosition(int p) override {
+    pos_ = p;
+    ++positionWrites;
+  }
+  int maximum() const override { return max_; }
+  int position() const override { return pos_; }
+  int positionWrites = 0;
+
+ private:
+  int max_ = 100;
+  int pos_ = 0;
+};
+
+class FakeFolderTree : public IFolderTree {
+ public:
+  QString selectedFolder() const override { return selected; }
+  void selectFolder(const QString& path) override;
+  void createDir(const QString& parent, const QString& name, bool edit) override;
+  QString selected;
+  // Called by selectFolder(): the test wires the main window's handlers here.
+  std::function<void()> onChanging;
+  std::function<void()> onChange;
+  QStringList created;      // "parent|name|edit"
+};
+
+class FakeThumbGrid : public IThumbGrid {
+ public:
+  void clear() override;
+  int imageCount() const override { return static_cast<int>(cells.size()); }
+  void appendImage(const QString& file) override { cells.push_back(file); }
+  void insertImage(int index, const QString& file) override;
+  void deleteImage(int index) override;
+  QString imageFile(int index) const override;
+  int selectedImage() const override { return selected; }
+  void setSelectedImage(int index) override { selected = index; }
+  int thumbWidth() const override { return width; }
+  int thumbHeight() const override { return height; }
+  void setThumbSize(int w, int h) override {
+    width = w;
+    height = h;
+  }
+  int bottomGap() const override { return 15; }
+  int imageAtPos(int, int) const override { return hoverIndex; }
+
+  std::vector<QString> cells;
+  int selected = -1;
+  int width = 100;
+  int height = 100;
+  int hoverIndex = -1;
+  int clears = 0;
+};
+
+class FakeImageView : public IImageView {
+ public:
+  void clear() override {
+    img = QImage();
+    ++clears;
+  }
+  void setBackgroundWhite() override { ++whiteBackgrounds; }
+  void setImage(const QImage& i) override { img = i; }
+  QImage image() const override { return img; }
+  QSize viewSize() const override { return size; }
+  QImage img;
+  QSize size{182, 143};
+  int clears = 0;
+  int whiteBackgrounds = 0;
+};
+
+class FakeClipboard : public IClipboard {
+ public:
+  void setImage(const QImage& i) override { img = i; }
+  QImage image() const override { return img; }
+  QImage img;
+};
+
+}  // namespace lvx::test
