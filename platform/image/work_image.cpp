@@ -185,6 +185,7 @@ Status WorkImage::loadFromFile(const QString& path, Format format) {
   }
   if (!decoded) return Status::failure(decoded.error);
   image_ = std::move(*decoded);
+  lastDecodeSize_ = image_.size();
   params_.format = format;
   params_.width = image_.width();
   params_.height = image_.height();

@@ -70,6 +70,10 @@ class WorkImage {
   // Decodes with the decoder of `format`, whatever the extension.
   Status loadFromFile(const QString& path, Format format);
 
+  // Size of the picture the last successful decode produced (before any
+  // resampling): tells at which JPEG scale it was decoded.
+  QSize lastDecodeSize() const { return lastDecodeSize_; }
+
   // --- processing --------------------------------------------------------
   // Resamples with Lanczos-3. A side of -1 follows the other:
   // other side x current size of that side / current size of the other side,
@@ -90,6 +94,7 @@ class WorkImage {
   int requestedWidth_ = 0;
   int requestedHeight_ = 0;
   int jpegQuality_ = 75;
+  QSize lastDecodeSize_;
 };
 
 }  // namespace lvx::image
