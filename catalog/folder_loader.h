@@ -23,8 +23,12 @@ class FolderLoader {
   void makeThumbnailsLarger();
 
  private:
+  // The status and progress bars at the end of a load, however it ended.
+  void finish();
+
   BrowserContext& ctx_;
   ThumbnailBuilder& builder_;
+  int generation_ = 0;  // counts loads, so a load can tell a nested one ran
 };
 
 }  // namespace lvx
