@@ -7,6 +7,7 @@
 #include "catalog/folder_loader.h"
 #include "catalog/thumbnail_builder.h"
 #include "support/fakes.h"
+#include "support/qstring_printer.h"
 #include "support/sandbox.h"
 
 #include <QImage>

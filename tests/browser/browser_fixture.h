@@ -1,0 +1,51 @@
+#pragma once
+// The browser commands wired to the harness, with scripted dialogs.
+
+#include "browser/deletion.h"
+#include "browser/dialogs.h"
+#include "browser/file_commands.h"
+#include "browser/selection.h"
+#include "support/browser_harness.h"
+
+namespace lvx::test {
+
+struct ScriptedDeleteWarning : IDeleteWarning {
+  bool answer = true;
+  int asked = 0;
+  bool confirm() override {
+    ++asked;
+    return answer;
+  }
+};
+
+struct ScriptedRenameDialog : IRenameDialog {
+  std::optional<QString> answer;
+  QString label, from;
+  std::optional<QString> ask(const QString& l, const QString& f) override {
+    label = l;
+    from = f;
+    return answer;
+  }
+};
+
+struct CountingPropertiesDialog : IPropertiesDialog {
+  int shown = 0;
+  void show() override { ++shown; }
+};
+
+struct BrowserFixture : BrowserHarness {
+  ScriptedDeleteWarning warning;
+  ScriptedRenameDialog renameDialog;
+  CountingPropertiesDialog propertiesDialog;
+  SelectionPreview selection{ctx};
+  GridKeys keys{ctx, selection, warning};
+  FileCommands commands{ctx, builder, renameDialog, propertiesDialog};
+
+  // Selects a cell as the grid does (and raises the selection event).
+  void selectCell(int index) {
+    grid.selected = index;
+    selection.imageSelect(index);
+  }
+};
+
+}  // namespace lvx::test

@@ -1,0 +1,140 @@
+// Rename, new folder, copy to clipboard, build thumbnail, properties and the
+// folder tree's context menu.
+
+#include "browser_fixture.h"
+#include "platform/settings/settings_keys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace lvx {
+namespace {
+
+using test::BrowserFixture;
+using test::pictureSize;
+
+TEST(Rename, MovesThePictureItsRecordAndItsCell) {
+  BrowserFixture f;
+  const QString a = f.addPicture("a.png", 80, 60);
+  const QString c = f.addPicture("c.png", 80, 60);
+  f.select(f.pictures);
+  const QString oldThumb = f.record(a)->Filestore;
+  const qint64 total = QFileInfo(a).size() + QFileInfo(c).size();
+  f.selectCell(0);
+  f.renameDialog.answer = "d.png";
+
+  f.commands.rename();
+
+  EXPECT_EQ(f.renameDialog.label, "Current Dir: " + f.pictures);
+  EXPECT_EQ(f.renameDialog.from, "a.png");
+  const QString d = f.pictures + "d.png";
+  EXPECT_FALSE(QFile::exists(a));
+  EXPECT_TRUE(QFile::exists(d));
+  EXPECT_FALSE(f.record(a));
+  ASSERT_TRUE(f.record(d));
+  EXPECT_TRUE(QFile::exists(f.record(d)->Filestore));
+  EXPECT_FALSE(QFile::exists(oldThumb));  // the old record's thumbnail goes with it
+  EXPECT_EQ(f.recordCount(), 2);
+  EXPECT_EQ(f.folderFiles(), QStringList({c, d}));
+  EXPECT_EQ(f.grid.imageCount(), 2);
+  EXPECT_EQ(f.grid.cells[1], f.record(d)->Filestore);
+  EXPECT_EQ(f.fileList.count(), 2);
+  EXPECT_EQ(f.status.panelText(1), "2 Files");
+  EXPECT_EQ(f.status.panelText(2), megabytesText(total));
+}
+
+TEST(Rename, RefusalsChangeNothing) {
+  struct Case {
+    std::optional<QString> to;
+    const char* message;  // nullptr: no message
+  } cases[] = {
+      {std::nullopt, nullptr},  // Cancel, Escape or the close button
+      {"b.png", "Target FileName already exists\nCannot create file"},
+      {"", "Could not create file, Unknown error."},
+      {"../x.png", "Could not create file, Unknown error."},
+      {"sub/x.png", "Could not create file, Unknown error."},
+      {".", "Could not create file, Unknown error."},
+      {"..", "Could not create file, Unknown error."},
+      {"a.png", "Target FileName already exists\nCannot create file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to.value_or("<cancel>").toStdString());
+    BrowserFixture f;
+    const QString a = f.addPicture("a.png", 80, 60);
+    const QString b = f.addPicture("b.png", 80, 60);
+    f.sandbox.mkdir("pics/sub");
+    f.select(f.pictures);
+    f.selectCell(0);
+    f.renameDialog.answer = c.to;
+    f.commands.rename();
+    EXPECT_EQ(f.prompts.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_EQ(QDir(f.pictures).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(f.folderFiles(), QStringList({a, b}));
+    EXPECT_EQ(f.recordCount(), 2);
+  }
+}
+
+TEST(Rename, NeverReplacesAFileThatAppearsMeanwhile) {
+  test::Sandbox box;
+  const QString from = box.write("a.jpg", "picture");
+  const QString to = box.write("b.jpg", "other");
+  EXPECT_FALSE(renameNoReplace(from, to));
+  EXPECT_EQ(errno, EEXIST);
+  QFile f(to);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "other");
+  EXPECT_TRUE(renameNoReplace(from, box.file("c.jpg")));
+  EXPECT_FALSE(QFile::exists(from));
+}
+
+TEST(NewFolder, AsksTheTreeForAFolderUnderTheSelectedOne) {
+  BrowserFixture f;
+  f.commands.newFolder();  // nothing selected
+  EXPECT_TRUE(f.tree.created.isEmpty());
+  f.select(f.pictures);
+  f.commands.newFolder();
+  EXPECT_EQ(f.tree.created, QStringList({f.pictures + "||1"}));
+}
+
+TEST(CopyToClipboard, PutsTheFullSizePictureThereEvenRightAfterALoad) {
+  BrowserFixture f;
+  f.addPicture("big.jpg", 1600, 1200);
+  f.select(f.pictures);
+  ASSERT_EQ(f.work.jpegScale(), image::JpegScale::Quarter);
+  f.commands.copyToClipboard();  // no selection
+  EXPECT_TRUE(f.clipboard.img.isNull());
+  f.selectCell(0);
+  f.commands.copyToClipboard();
+  EXPECT_EQ(f.clipboard.img.size(), QSize(1600, 1200));
+}
+
+TEST(BuildThumbnail, RebuildsTheSelectedThumbnailAtTheCurrentWidth) {
+  BrowserFixture f;
+  const QString a = f.addPicture("a.png", 400, 200);
+  f.select(f.pictures);
+  f.commands.buildThumbnail();  // no selection: nothing
+  EXPECT_EQ(pictureSize(f.record(a)->Filestore), QSize(100, 50));
+  settings::write(f.settings, settings::keys::ThumbNailWidth, 140);
+  f.selectCell(0);
+  f.commands.buildThumbnail();
+  EXPECT_EQ(pictureSize(f.record(a)->Filestore), QSize(140, 70));
+  EXPECT_EQ(f.grid.imageCount(), 1);
+  EXPECT_EQ(f.recordCount(), 1);
+}
+
+TEST(TreeContextMenu, ShowsTheVerbAndNeverRunsIt) {
+  BrowserFixture f;
+  bool execute = true;
+  f.commands.treeContextMenuSelect("delete", execute);
+  EXPECT_FALSE(execute);
+  EXPECT_EQ(f.prompts.messages, QStringList({"delete"}));
+  f.commands.properties();
+  EXPECT_EQ(f.propertiesDialog.shown, 1);
+}
+
+}  // namespace
+}  // namespace lvx

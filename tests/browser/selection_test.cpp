@@ -1,0 +1,87 @@
+// Selecting, hovering and drawing cells: the preview's JPEG reduction, the
+// status bar path, the file-name position, the megabyte figure.
+
+#include "browser_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace lvx {
+namespace {
+
+using test::BrowserFixture;
+
+TEST(Preview, DecodesJpegsAtTheStrongestReductionThatCoversTheView) {
+  struct Case {
+    const char* name;
+    QSize picture;
+    QSize view;
+    QSize decoded;
+  } cases[] = {
+      {"big.jpg", {4000, 3000}, {182, 143}, {500, 375}},    // 1/8
+      {"big.jpg", {4000, 3000}, {600, 400}, {1000, 750}},   // 1/4
+      {"big.jpg", {4000, 3000}, {2100, 1400}, {4000, 3000}},  // nothing smaller covers it
+      {"small.jpg", {150, 100}, {182, 143}, {150, 100}},    // smaller than the view: full size
+      {"pic.png", {640, 480}, {182, 143}, {640, 480}},      // other formats: full size
+  };
+  BrowserFixture f;
+  for (const auto& c : cases) f.addPicture(QString::fromLatin1(c.name), c.picture.width(), c.picture.height());
+  f.select(f.pictures);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " in " << c.view.width() << "x" << c.view.height());
+    f.preview.size = c.view;
+    const int index = static_cast<int>(f.folderFiles().indexOf(f.pictures + c.name));
+    ASSERT_GE(index, 0);
+    f.selectCell(index);
+    EXPECT_EQ(f.selection.previewReader().lastDecodeSize(), c.decoded);
+    EXPECT_EQ(f.preview.img.size(), c.decoded);
+    EXPECT_EQ(f.status.panelText(3), f.pictures + c.name);
+  }
+}
+
+TEST(Preview, NoSelectionChangesNothingAndAnUnreadableFileLeavesNoStalePicture) {
+  BrowserFixture f;
+  f.addPicture("a.png", 50, 40);
+  f.sandbox.write("pics/b.png", "not a png");
+  f.select(f.pictures);
+  f.selectCell(0);
+  f.status.setPanelText(3, "kept");
+  f.selection.imageSelect(-1);
+  EXPECT_EQ(f.status.panelText(3), "kept");
+  EXPECT_FALSE(f.preview.img.isNull());
+  f.selectCell(1);
+  EXPECT_TRUE(f.preview.img.isNull());
+}
+
+TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
+  BrowserFixture f;
+  f.addPicture("a.png", 50, 40);
+  f.addPicture("b.png", 50, 40);
+  f.select(f.pictures);
+  f.grid.hoverIndex = 1;
+  f.selection.mouseMove(10, 10);
+  EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
+  f.grid.hoverIndex = -1;
+  f.selection.mouseMove(900, 900);
+  EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
+  f.state.ScanRunning = 1;
+  f.grid.hoverIndex = 0;
+  f.selection.mouseMove(10, 10);
+  EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
+}
+
+TEST(CellLabel, IsCentredByTheStoredWidthOnePixelIntoTheNameBand) {
+  // Thumbnail width 100: a 40-pixel name starts 30 pixels in, a 31-pixel one 35.
+  EXPECT_EQ(cellLabelPosition(10, 20, 100, 40, 100, 15), QPoint(40, 106));
+  EXPECT_EQ(cellLabelPosition(10, 20, 100, 31, 100, 15), QPoint(45, 106));
+  EXPECT_EQ(cellLabelPosition(0, 0, 125, 200, 130, 15), QPoint(62 - 100, 116));  // wider than the cell: not clipped
+}
+
+TEST(StatusBar, MegabytesAreBytesOverOneMillionTwentyFourThousand) {
+  EXPECT_EQ(megabytesText(0), "0.00 MB");
+  EXPECT_EQ(megabytesText(1024000), "1.00 MB");
+  EXPECT_EQ(megabytesText(1048576), "1.02 MB");
+  EXPECT_EQ(megabytesText(3'500'000'000.0L), "3417.97 MB");
+}
+
+}  // namespace
+}  // namespace lvx
