@@ -1,6 +1,11 @@
 #include "platform/image/format.h"
 
+#include "platform/image/metafile.h"
+#include "platform/image/pcx.h"
+#include "platform/image/tga.h"
+
 #include <array>
+#include <initializer_list>
 
 namespace lvx::image {
 namespace {
@@ -71,31 +76,80 @@ QString formatName(Format format) {
   return QStringLiteral("unknown");
 }
 
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> b, std::initializer_list<std::uint8_t> sig) {
+  if (b.size() < sig.size()) return false;
+  std::size_t i = 0;
+  for (std::uint8_t c : sig) {
+    if (b[i++] != c) return false;
+  }
+  return true;
+}
+
+std::uint16_t le16At(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::uint32_t le32At(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// "BM" followed by an info header of a size some BMP variant uses: 12 (OS/2
+// 1.x core), 16 and 64 (OS/2 2.x), 40, 52, 56, 108 and 124 (Windows).
+bool isBmp(std::span<const std::uint8_t> b) {
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
+  switch (le32At(b, 14)) {
+    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
+    default: return false;
+  }
+}
+
+// ICO and CUR share a 6-byte directory header: reserved 0, type 1 (icon) or
+// 2 (cursor), and a count of images that must not be zero.
+Format iconType(std::span<const std::uint8_t> b) {
+  if (b.size() < 6 || le16At(b, 0) != 0 || le16At(b, 4) == 0) return Format::Unknown;
+  switch (le16At(b, 2)) {
+    case 1: return Format::Ico;
+    case 2: return Format::Cur;
+    default: return Format::Unknown;
+  }
+}
+
+// Classic TIFF (42) or BigTIFF (43), in either byte order.
+bool isTiff(std::span<const std::uint8_t> b) {
+  return startsWith(b, {'I', 'I', 42, 0}) || startsWith(b, {'M', 'M', 0, 42}) ||
+         startsWith(b, {'I', 'I', 43, 0}) || startsWith(b, {'M', 'M', 0, 43});
+}
+
+// "P1" to "P6" followed by white space.
+bool isPnm(std::span<const std::uint8_t> b) {
+  if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
+  const std::uint8_t c = b[2];
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
 Format sniff(std::span<const std::uint8_t> b, Format extensionFormat) {
-  auto starts = [&](std::initializer_list<int> sig) {
-    if (b.size() < sig.size()) return false;
-    std::size_t i = 0;
-    for (int c : sig) {
-      if (c >= 0 && b[i] != static_cast<std::uint8_t>(c)) return false;
-      ++i;
-    }
-    return true;
-  };
-  if (starts({0xFF, 0xD8, 0xFF})) return Format::Jpeg;
-  if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return Format::Png;
-  if (starts({'G', 'I', 'F', '8'})) return Format::Gif;
-  if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42})) return Format::Tiff;
-  if (starts({'B', 'M'})) return Format::Bmp;
-  if (starts({0, 0, 1, 0})) return Format::Ico;
-  if (starts({0, 0, 2, 0})) return Format::Cur;
-  if (starts({0x0A}) && b.size() >= 4 && b[1] <= 5 && b[2] <= 1) return Format::Pcx;
-  if (starts({0xD7, 0xCD, 0xC6, 0x9A}) || starts({1, 0, 9, 0}) || starts({2, 0, 9, 0}))
-    return Format::Wmf;
-  if (starts({1, 0, 0, 0}) && b.size() >= 44 && b[40] == ' ' && b[41] == 'E' && b[42] == 'M' &&
-      b[43] == 'F')
-    return Format::Emf;
-  if (b.size() >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return Format::Pnm;
-  if (extensionFormat == Format::Tga && b.size() >= 18) return Format::Tga;
+  if (startsWith(b, {0xFF, 0xD8, 0xFF})) return Format::Jpeg;
+  if (startsWith(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return Format::Png;
+  if (startsWith(b, {'G', 'I', 'F', '8', '7', 'a'}) || startsWith(b, {'G', 'I', 'F', '8', '9', 'a'}))
+    return Format::Gif;
+  if (isTiff(b)) return Format::Tiff;
+  if (isBmp(b)) return Format::Bmp;
+  if (metafile::sniffWmf(b)) return Format::Wmf;
+  if (metafile::sniffEmf(b)) return Format::Emf;
+  if (isPnm(b)) return Format::Pnm;
+  // NOTE: TGA has no signature, so a plausible header counts only when the
+  // extension already says TGA. It is asked before the weak signatures of
+  // ICO, CUR and PCX, which some TGA headers happen to match (a true-colour
+  // header with a colour-map length reads as a cursor directory; a 10-byte
+  // image ID as a PCX manufacturer byte).
+  if (extensionFormat == Format::Tga && tga::sniff(b)) return Format::Tga;
+  if (const Format icon = iconType(b); icon != Format::Unknown) return icon;
+  if (pcx::sniff(b)) return Format::Pcx;
   return Format::Unknown;
 }
 

@@ -1,22 +1,29 @@
 #include "platform/image/work_image.h"
 
+#include "platform/image/atomic_file.h"
+#include "platform/image/gif_writer.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/limits.h"
 #include "platform/image/metafile.h"
 #include "platform/image/pcx.h"
+#include "platform/image/qt_codecs.h"
 #include "platform/image/resample.h"
 #include "platform/image/tga.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace lvx::image {
 namespace {
+
+// The first read of a header query: enough for every header but a JPEG whose
+// frame header follows large metadata, for which the read grows.
+constexpr qint64 kHeadBytes = 64 * 1024;
+constexpr int kHeadGrowth = 4;
+// Files above this size are not decoded (no picture within the pixel cap
+// needs more).
+constexpr qint64 kMaxFileBytes = 2LL << 30;
 
 QString extensionOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -24,50 +31,26 @@ QString extensionOf(const QString& path) {
   return dot > slash ? path.mid(dot) : QString();
 }
 
-Outcome<QByteArray> readFile(const QString& path, qint64 maxBytes = -1) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return Outcome<QByteArray>::failure(f.errorString());
-  QByteArray bytes = maxBytes < 0 ? f.readAll() : f.read(maxBytes);
-  return Outcome<QByteArray>::success(std::move(bytes));
-}
-
 std::span<const std::uint8_t> asSpan(const QByteArray& b) {
   return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
 }
 
-QImage normalise(QImage img) {
-  if (img.isNull()) return img;
-  const QImage::Format want = img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  if (img.format() != want) img = img.convertToFormat(want);
-  return img;
+Outcome<QByteArray> readWholeFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return Outcome<QByteArray>::failure(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
+  if (f.size() > kMaxFileBytes) return Outcome<QByteArray>::failure(QStringLiteral("The file is too large"));
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    return Outcome<QByteArray>::failure(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
+  return Outcome<QByteArray>::success(std::move(bytes));
 }
 
-Outcome<QImage> decodeWithQt(const QByteArray& bytes, const char* qtFormat) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, qtFormat);
-  reader.setAutoTransform(false);
-  const QSize size = reader.size();
-  if (size.isValid() && !pixelCountOk(size.width(), size.height()))
-    return Outcome<QImage>::failure(QStringLiteral("The picture is larger than %1.").arg(kMaxPixelsText));
-  QImage img;
-  if (!reader.read(&img)) return Outcome<QImage>::failure(reader.errorString());
-  return Outcome<QImage>::success(normalise(std::move(img)));
-}
-
-const char* qtFormatFor(Format f) {
-  switch (f) {
-    case Format::Tiff: return "tiff";
-    case Format::Gif: return "gif";
-    case Format::Jpeg: return "jpeg";
-    case Format::Bmp: return "bmp";
-    case Format::Ico: return "ico";
-    case Format::Cur: return "cur";
-    case Format::Png: return "png";
-    case Format::Pnm: return "ppm";
-    default: return nullptr;
-  }
+qtcodec::PnmKind pnmKindFor(const QString& path) {
+  const QString ext = extensionOf(path);
+  if (ext.compare(QLatin1String(".pgm"), Qt::CaseInsensitive) == 0) return qtcodec::PnmKind::Greymap;
+  if (ext.compare(QLatin1String(".pbm"), Qt::CaseInsensitive) == 0) return qtcodec::PnmKind::Bitmap;
+  return qtcodec::PnmKind::Pixmap;
 }
 
 }  // namespace
@@ -83,7 +66,7 @@ int scaleDenominator(JpegScale scale) {
 
 WorkImage::WorkImage() = default;
 
-void WorkImage::setImage(const QImage& image) { image_ = normalise(image); }
+void WorkImage::setImage(const QImage& image) { image_ = qtcodec::normalise(image); }
 
 void WorkImage::clear() { image_ = QImage(); }
 
@@ -102,56 +85,88 @@ void WorkImage::setDefaultParams() {
 
 Params WorkImage::paramsFromFile(const QString& path) {
   params_ = Params{};
-  const Format byExt = formatForExtension(extensionOf(path));
-  auto head = readFile(path, 64 * 1024);
-  if (!head) return params_;
-  const Format found = sniff(asSpan(*head), byExt);
-  if (found == Format::Unknown || found != byExt) return params_;
+  const Format byExtension = formatForExtension(extensionOf(path));
+  if (byExtension == Format::Unknown) return params_;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return params_;
+  QByteArray head = file.read(kHeadBytes);
+  const Format found = sniff(asSpan(head), byExtension);
+  if (found != byExtension) return params_;
+
   Params p;
   p.format = found;
-  if (found == Format::Jpeg) {
-    bool more = false;
-    auto h = jpeg::readHeader(asSpan(*head), &more);
-    if (!h && more) {
-      auto all = readFile(path);
-      if (all) h = jpeg::readHeader(asSpan(*all));
+  switch (found) {
+    case Format::Jpeg: {
+      bool more = false;
+      auto h = jpeg::readHeader(asSpan(head), &more);
+      // The frame header lies beyond large metadata: read on, a growing step
+      // at a time, until it is found or the file ends.
+      while (!h && more && !file.atEnd()) {
+        const QByteArray next = file.read(head.size() * (kHeadGrowth - 1));
+        if (next.isEmpty()) break;
+        head += next;
+        h = jpeg::readHeader(asSpan(head), &more);
+      }
+      if (!h) return params_;
+      const int denominator =
+          jpegScale_ == JpegScale::Auto
+              ? jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_, requestedHeight_)
+              : scaleDenominator(jpegScale_);
+      p.width = jpeg::scaledSize(h->uprightWidth(), denominator);
+      p.height = jpeg::scaledSize(h->uprightHeight(), denominator);
+      break;
     }
-    if (!h) return params_;
-    int denom = scaleDenominator(jpegScale_);
-    if (jpegScale_ == JpegScale::Auto)
-      denom = jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_, requestedHeight_);
-    p.width = jpeg::scaledSize(h->uprightWidth(), denom);
-    p.height = jpeg::scaledSize(h->uprightHeight(), denom);
-  } else if (found == Format::Pcx) {
-    auto h = pcx::readHeader(asSpan(*head));
-    if (!h) return params_;
-    p.width = h->width;
-    p.height = h->height;
-  } else if (found == Format::Tga) {
-    auto h = tga::readHeader(asSpan(*head));
-    if (!h) return params_;
-    p.width = h->width;
-    p.height = h->height;
-  } else if (found == Format::Wmf || found == Format::Emf) {
-    auto h = metafile::readHeader(asSpan(*head), found);
-    if (!h) return params_;
-    p.width = h->width;
-    p.height = h->height;
-  } else {
-    QFile f(path);
-    QImageReader reader(path, qtFormatFor(found));
-    const QSize s = reader.size();
-    if (!s.isValid()) return params_;
-    p.width = s.width();
-    p.height = s.height();
+    case Format::Pcx: {
+      const auto h = pcx::readHeader(asSpan(head));
+      if (!h) return params_;
+      p.width = h->width;
+      p.height = h->height;
+      break;
+    }
+    case Format::Tga: {
+      const auto h = tga::readHeader(asSpan(head));
+      if (!h) return params_;
+      p.width = h->width;
+      p.height = h->height;
+      break;
+    }
+    case Format::Wmf:
+    case Format::Emf: {
+      const auto h = metafile::readHeader(asSpan(head), found);
+      if (!h) return params_;
+      p.width = h->width;
+      p.height = h->height;
+      break;
+    }
+    case Format::Tiff: {
+      // The first directory may lie anywhere in the file.
+      file.close();
+      const auto s = qtcodec::tiffSizeFromFile(path);
+      if (!s) return params_;
+      p.width = s->width();
+      p.height = s->height();
+      break;
+    }
+    default: {
+      const auto s = qtcodec::headerSize(asSpan(head), found);
+      if (!s) return params_;
+      p.width = s->width();
+      p.height = s->height();
+      break;
+    }
   }
   params_ = p;
   return params_;
 }
 
 Status WorkImage::loadFromFile(const QString& path) {
-  const Format f = formatForExtension(extensionOf(path));
-  if (f == Format::Unknown) return Status::failure(QStringLiteral("No decoder for this file name's extension."));
+  const QString extension = extensionOf(path);
+  const Format f = formatForExtension(extension);
+  if (f == Format::Unknown) {
+    return Status::failure(extension.isEmpty()
+                               ? QStringLiteral("No decoder for a file name without an extension")
+                               : QStringLiteral("No decoder for the extension %1").arg(extension));
+  }
   return loadFromFile(path, f);
 }
 
@@ -160,31 +175,34 @@ Status WorkImage::loadFromFile(const QString& path, Format format) {
   if (format == Format::Wmf || format == Format::Emf) {
     decoded = metafile::render(path, format);
   } else {
-    auto bytes = readFile(path);
+    const auto bytes = readWholeFile(path);
     if (!bytes) return Status::failure(bytes.error);
     switch (format) {
       case Format::Jpeg: {
-        int denom = scaleDenominator(jpegScale_);
+        int denominator = scaleDenominator(jpegScale_);
         if (jpegScale_ == JpegScale::Auto) {
-          auto h = jpeg::readHeader(asSpan(*bytes));
-          denom = h ? jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_,
-                                            requestedHeight_)
-                    : 1;
+          const auto h = jpeg::readHeader(asSpan(*bytes));
+          if (!h) return Status::failure(h.error);
+          denominator =
+              jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_, requestedHeight_);
         }
-        decoded = jpeg::decode(asSpan(*bytes), denom);
+        decoded = jpeg::decode(asSpan(*bytes), denominator);
         break;
       }
       case Format::Pcx: decoded = pcx::decode(asSpan(*bytes)); break;
       case Format::Tga: decoded = tga::decode(asSpan(*bytes)); break;
-      default: {
-        const char* q = qtFormatFor(format);
-        if (!q) return Status::failure(QStringLiteral("No decoder for this format."));
-        decoded = decodeWithQt(*bytes, q);
-      }
+      case Format::Png:
+      case Format::Gif:
+      case Format::Bmp:
+      case Format::Ico:
+      case Format::Cur:
+      case Format::Tiff:
+      case Format::Pnm: decoded = qtcodec::decode(*bytes, format); break;
+      default: return Status::failure(QStringLiteral("No decoder for the %1 format").arg(formatName(format)));
     }
   }
   if (!decoded) return Status::failure(decoded.error);
-  image_ = std::move(*decoded);
+  image_ = qtcodec::normalise(std::move(*decoded));
   lastDecodeSize_ = image_.size();
   params_.format = format;
   params_.width = image_.width();
@@ -193,53 +211,50 @@ Status WorkImage::loadFromFile(const QString& path, Format format) {
 }
 
 Status WorkImage::resample(int width, int height) {
-  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to resample."));
-  if (width == -1 && height == -1) return Status::failure(QStringLiteral("No size given."));
-  if (height == -1) height = static_cast<int>(static_cast<qint64>(width) * image_.height() / image_.width());
-  if (width == -1) width = static_cast<int>(static_cast<qint64>(height) * image_.width() / image_.height());
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to resample"));
+  if (width == -1 && height == -1) return Status::failure(QStringLiteral("No size given for resampling"));
+  if ((width != -1 && width < 1) || (height != -1 && height < 1))
+    return Status::failure(QStringLiteral("The new size must be at least 1 x 1"));
+  if (height == -1) height = static_cast<int>(std::max<qint64>(qint64(width) * image_.height() / image_.width(), 1));
+  if (width == -1) width = static_cast<int>(std::max<qint64>(qint64(height) * image_.width() / image_.height(), 1));
   if (!pixelCountOk(width, height))
-    return Status::failure(QStringLiteral("The new size is larger than %1.").arg(kMaxPixelsText));
+    return Status::failure(QStringLiteral("The new size is larger than %1").arg(QLatin1String(kMaxPixelsText)));
   QImage out = resampleLanczos3(image_, width, height);
-  if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed."));
-  image_ = std::move(out);
+  if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed"));
+  image_ = qtcodec::normalise(std::move(out));
   params_.width = image_.width();
   params_.height = image_.height();
   return Status::success();
 }
 
 Status WorkImage::saveToFile(const QString& path) {
-  const Format f = writeFormatForExtension(extensionOf(path));
-  if (f == Format::Unknown) return Status::failure(QStringLiteral("No writer for this file name's extension."));
+  const QString extension = extensionOf(path);
+  const Format f = writeFormatForExtension(extension);
+  if (f == Format::Unknown) {
+    return Status::failure(extension.isEmpty()
+                               ? QStringLiteral("No writer for a file name without an extension")
+                               : QStringLiteral("No writer for the extension %1").arg(extension));
+  }
   return saveToFile(path, f);
 }
 
 Status WorkImage::saveToFile(const QString& path, Format format) {
-  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to save."));
+  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to save"));
   Outcome<QByteArray> encoded;
   switch (format) {
     case Format::Jpeg: encoded = jpeg::encode(image_, jpegQuality_); break;
+    case Format::Gif: encoded = gif::encode(image_); break;
     case Format::Pcx: encoded = pcx::encode(image_); break;
     case Format::Tga: encoded = tga::encode(image_); break;
-    default: {
-      const char* q = qtFormatFor(format);
-      if (!q) return Status::failure(QStringLiteral("No writer for this format."));
-      QByteArray out;
-      QBuffer buffer(&out);
-      buffer.open(QIODevice::WriteOnly);
-      QImageWriter writer(&buffer, q);
-      if (format == Format::Tiff) writer.setCompression(1);  // LZW
-      if (!writer.write(image_)) return Status::failure(writer.errorString());
-      encoded = Outcome<QByteArray>::success(out);
-    }
+    case Format::Png:
+    case Format::Bmp:
+    case Format::Tiff: encoded = qtcodec::encode(image_, format); break;
+    // The variant follows the name: .pgm grey, .pbm black and white, else colour.
+    case Format::Pnm: encoded = qtcodec::encode(image_, format, pnmKindFor(path)); break;
+    default: return Status::failure(QStringLiteral("No writer for the %1 format").arg(formatName(format)));
   }
   if (!encoded) return Status::failure(encoded.error);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return Status::failure(file.errorString());
-  file.write(*encoded);
-  if (!file.commit()) return Status::failure(file.errorString());
-  return Status::success();
+  return replaceFile(path, *encoded, durableWrites_);
 }
 
 }  // namespace lvx::image

@@ -87,6 +87,12 @@ class WorkImage {
   Status saveToFile(const QString& path);
   Status saveToFile(const QString& path, Format format);
 
+  // Whether saves flush the file to disk before it replaces the old one
+  // (default true, for the user's own pictures). Thumbnail building turns it
+  // off: a lost thumbnail is rebuilt, and a flush per thumbnail is slow.
+  void setDurableWrites(bool durable) { durableWrites_ = durable; }
+  bool durableWrites() const { return durableWrites_; }
+
  private:
   QImage image_;
   Params params_;
@@ -95,6 +101,7 @@ class WorkImage {
   int requestedHeight_ = 0;
   int jpegQuality_ = 75;
   QSize lastDecodeSize_;
+  bool durableWrites_ = true;
 };
 
 }  // namespace lvx::image
