@@ -24,11 +24,14 @@
 // They are stored as 16-bit integers with 14 fraction bits whose sum is
 // exactly 1 << 14, so a flat colour stays exactly flat.
 //
-// Passes: the first pass (8-bit pixels) writes 16-bit intermediates with 6
-// fraction bits and no clamping, so overshoot of one pass is not clipped
-// before the other has seen it; the second pass rounds and clamps to 8 bits.
-// The vertical pass is the cheap one per tap (whole rows at once), so the
-// order is chosen by an estimate of the work; a side whose size does not
+// Passes: filtering down columns is the cheap direction (a weight applies to
+// a whole row at once, so SIMD needs no shuffling), so both passes run that
+// way and write their result transposed: the first pass filters the source's
+// columns into an intermediate whose rows are the source's columns, the
+// second filters the intermediate's columns and writes them as rows of the
+// result. The intermediate holds 16-bit values with 6 fraction bits and no
+// clamping, so overshoot of one pass is not clipped before the other has seen
+// it; the second pass rounds and clamps to 8 bits. A side whose size does not
 // change is an exact copy and its pass is skipped.
 
 namespace lvx::image {
@@ -37,7 +40,6 @@ namespace {
 constexpr int kWeightBits = 14;
 constexpr int kMidBits = 6;  // fraction bits of the intermediate
 constexpr int kShiftToMid = kWeightBits - kMidBits;
-constexpr int kShiftFromMid = kWeightBits + kMidBits;
 
 double lanczos3(double x) {
   x = std::fabs(x);
@@ -53,7 +55,6 @@ struct Axis {
   int in = 0;
   int out = 0;
   int stride = 0;
-  int maxCount = 0;
   std::vector<int> first;
   std::vector<int> count;
   std::vector<std::int16_t> weights;
@@ -107,7 +108,6 @@ std::shared_ptr<const Axis> computeAxis(int in, int out) {
     }
     axis->first[i] = lo + from;
     axis->count[i] = to - from;
-    axis->maxCount = std::max(axis->maxCount, to - from);
   }
   return axis;
 }
@@ -128,20 +128,21 @@ std::shared_ptr<const Axis> axisFor(int in, int out) {
   return cache[0];
 }
 
-// --- scalar kernels ----------------------------------------------------------
-// Values are channel-interleaved; a row is an array of `n` values.
+// --- kernels -------------------------------------------------------------------
+// One output row from `count` source rows starting at `first`, each row an
+// array of `n` channel-interleaved values: out[x] = sum of w[k] * row k [x].
 
 template <class In>
-constexpr int shiftFor() {
+constexpr int fractionBits() {
   return std::is_same_v<In, std::uint8_t> ? 0 : kMidBits;
 }
 
 // Rounds an accumulator to the output type: 8-bit values are clamped,
 // intermediates keep their sign and overshoot.
-template <class Out, class In>
+template <class In, class Out>
 inline Out finish(std::int32_t acc) {
   if constexpr (std::is_same_v<Out, std::uint8_t>) {
-    constexpr int shift = kWeightBits + shiftFor<In>();
+    constexpr int shift = kWeightBits + fractionBits<In>();
     const int v = (acc + (1 << (shift - 1))) >> shift;
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
   } else {
@@ -152,70 +153,54 @@ inline Out finish(std::int32_t acc) {
 }
 
 template <class In, class Out>
-void verticalScalar(const In* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w,
-                    Out* out, int from, int n) {
-  for (int x = from; x < n; ++x) {
+void filterScalar(const In* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w, Out* out,
+                  int n, int x = 0) {
+  for (; x < n; ++x) {
     std::int32_t acc = 0;
     const In* p = src + std::ptrdiff_t(first) * stride + x;
     for (int k = 0; k < count; ++k, p += stride) acc += std::int32_t(*p) * w[k];
-    out[x] = finish<Out, In>(acc);
+    out[x] = finish<In, Out>(acc);
   }
 }
 
-template <class In, class Out>
-void horizontalPixelScalar(const In* p, int count, const std::int16_t* w, Out* out) {
-  std::int32_t acc[4] = {0, 0, 0, 0};
-  for (int k = 0; k < count; ++k, p += 4)
-    for (int c = 0; c < 4; ++c) acc[c] += std::int32_t(p[c]) * w[k];
-  for (int c = 0; c < 4; ++c) out[c] = finish<Out, In>(acc[c]);
-}
-
 #if LVX_RESAMPLE_SSE2
-// --- SSE2 kernels --------------------------------------------------------------
-// _mm_madd_epi16 multiplies 16-bit pairs and adds each pair: samples of two
-// taps are interleaved so one instruction applies two weights.
+// _mm_madd_epi16 multiplies 16-bit pairs and adds each pair: values of two
+// rows are interleaved so one instruction applies two weights.
 
-inline __m128i weightPair(const std::int16_t* w) {
+inline std::int32_t weightPair(const std::int16_t* w) {
   std::int32_t pair;
   std::memcpy(&pair, w, sizeof pair);
-  return _mm_set1_epi32(pair);
+  return pair;
 }
-inline __m128i weightSingle(std::int16_t w) { return _mm_set1_epi32(std::uint16_t(w)); }
 
-// Four accumulators of four 32-bit sums to 16 output values.
-template <class Out, class In>
+// Four accumulators (16 values in order) to the output type.
+template <class In, class Out>
 inline void store16(Out* out, __m128i a0, __m128i a1, __m128i a2, __m128i a3) {
+  constexpr int shift = std::is_same_v<Out, std::uint8_t> ? kWeightBits + fractionBits<In>() : kShiftToMid;
+  const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+  a0 = _mm_srai_epi32(_mm_add_epi32(a0, round), shift);
+  a1 = _mm_srai_epi32(_mm_add_epi32(a1, round), shift);
+  a2 = _mm_srai_epi32(_mm_add_epi32(a2, round), shift);
+  a3 = _mm_srai_epi32(_mm_add_epi32(a3, round), shift);
   if constexpr (std::is_same_v<Out, std::uint8_t>) {
-    constexpr int shift = kWeightBits + shiftFor<In>();
-    const __m128i round = _mm_set1_epi32(1 << (shift - 1));
-    a0 = _mm_srai_epi32(_mm_add_epi32(a0, round), shift);
-    a1 = _mm_srai_epi32(_mm_add_epi32(a1, round), shift);
-    a2 = _mm_srai_epi32(_mm_add_epi32(a2, round), shift);
-    a3 = _mm_srai_epi32(_mm_add_epi32(a3, round), shift);
     const __m128i v = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
   } else {
-    const __m128i round = _mm_set1_epi32(1 << (kShiftToMid - 1));
-    a0 = _mm_srai_epi32(_mm_add_epi32(a0, round), kShiftToMid);
-    a1 = _mm_srai_epi32(_mm_add_epi32(a1, round), kShiftToMid);
-    a2 = _mm_srai_epi32(_mm_add_epi32(a2, round), kShiftToMid);
-    a3 = _mm_srai_epi32(_mm_add_epi32(a3, round), kShiftToMid);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a0, a1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_packs_epi32(a2, a3));
   }
 }
 
 template <class Out>
-void verticalSse2(const std::uint8_t* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w,
-                  Out* out, int n) {
+void filterSse2(const std::uint8_t* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w,
+                Out* out, int n, int x = 0) {
   const __m128i zero = _mm_setzero_si128();
-  int x = 0;
   for (; x + 16 <= n; x += 16) {
     __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
     const std::uint8_t* p = src + std::ptrdiff_t(first) * stride + x;
     int k = 0;
     for (; k + 2 <= count; k += 2, p += 2 * stride) {
-      const __m128i wp = weightPair(w + k);
+      const __m128i wp = _mm_set1_epi32(weightPair(w + k));
       const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
       const __m128i lo = _mm_unpacklo_epi8(r0, r1);
@@ -226,7 +211,7 @@ void verticalSse2(const std::uint8_t* src, std::ptrdiff_t stride, int first, int
       a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wp));
     }
     if (k < count) {
-      const __m128i ws = weightSingle(w[k]);
+      const __m128i ws = _mm_set1_epi32(std::uint16_t(w[k]));
       const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i lo = _mm_unpacklo_epi8(r0, zero);
       const __m128i hi = _mm_unpackhi_epi8(r0, zero);
@@ -235,21 +220,20 @@ void verticalSse2(const std::uint8_t* src, std::ptrdiff_t stride, int first, int
       a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), ws));
       a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi16(hi, zero), ws));
     }
-    store16<Out, std::uint8_t>(out + x, a0, a1, a2, a3);
+    store16<std::uint8_t>(out + x, a0, a1, a2, a3);
   }
-  verticalScalar(src, stride, first, count, w, out, x, n);
+  filterScalar(src, stride, first, count, w, out, n, x);
 }
 
-void verticalSse2(const std::int16_t* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w,
-                  std::uint8_t* out, int n) {
+void filterSse2(const std::int16_t* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w,
+                std::uint8_t* out, int n, int x = 0) {
   const __m128i zero = _mm_setzero_si128();
-  int x = 0;
   for (; x + 16 <= n; x += 16) {
     __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
     const std::int16_t* p = src + std::ptrdiff_t(first) * stride + x;
     int k = 0;
     for (; k + 2 <= count; k += 2, p += 2 * stride) {
-      const __m128i wp = weightPair(w + k);
+      const __m128i wp = _mm_set1_epi32(weightPair(w + k));
       const __m128i r0a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i r0b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
       const __m128i r1a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
@@ -260,7 +244,7 @@ void verticalSse2(const std::int16_t* src, std::ptrdiff_t stride, int first, int
       a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi16(r0b, r1b), wp));
     }
     if (k < count) {
-      const __m128i ws = weightSingle(w[k]);
+      const __m128i ws = _mm_set1_epi32(std::uint16_t(w[k]));
       const __m128i r0a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i r0b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
       a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi16(r0a, zero), ws));
@@ -268,146 +252,199 @@ void verticalSse2(const std::int16_t* src, std::ptrdiff_t stride, int first, int
       a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi16(r0b, zero), ws));
       a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi16(r0b, zero), ws));
     }
-    store16<std::uint8_t, std::int16_t>(out + x, a0, a1, a2, a3);
+    store16<std::int16_t>(out + x, a0, a1, a2, a3);
   }
-  verticalScalar(src, stride, first, count, w, out, x, n);
+  filterScalar(src, stride, first, count, w, out, n, x);
 }
 
-// One output pixel (four channels) from `count` source pixels.
-template <class Out, class In>
-inline void storePixel(Out* out, __m128i acc) {
-  if constexpr (std::is_same_v<Out, std::uint8_t>) {
-    constexpr int shift = kWeightBits + shiftFor<In>();
-    acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (shift - 1))), shift);
-    const __m128i v = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
-    const std::int32_t px = _mm_cvtsi128_si32(v);
-    std::memcpy(out, &px, 4);
-  } else {
-    acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (kShiftToMid - 1))), kShiftToMid);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(acc, acc));
-  }
-}
+#if defined(__x86_64__) || defined(__i386__)
+// The same kernels on 32 values at a time, for processors with AVX2 (chosen
+// at run time: the build targets plain x86-64). 256-bit unpacks and packs
+// work within each 128-bit half, so the halves are put back in order at the
+// end.
+#define LVX_RESAMPLE_AVX2 1
 
 template <class Out>
-inline void horizontalPixelSse2(const std::uint8_t* p, int count, const std::int16_t* w, Out* out) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i acc = zero;
-  int k = 0;
-  for (; k + 4 <= count; k += 4, p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lo = _mm_unpacklo_epi8(v, zero);  // pixels 0, 1 as 16-bit
-    const __m128i hi = _mm_unpackhi_epi8(v, zero);  // pixels 2, 3
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8)), weightPair(w + k)));
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8)), weightPair(w + k + 2)));
+__attribute__((target("avx2"))) void filterAvx2(const std::uint8_t* src, std::ptrdiff_t stride, int first,
+                                                int count, const std::int16_t* w, Out* out, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    const std::uint8_t* p = src + std::ptrdiff_t(first) * stride + x;
+    int k = 0;
+    for (; k + 2 <= count; k += 2, p += 2 * stride) {
+      const __m256i wp = _mm256_set1_epi32(weightPair(w + k));
+      const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride));
+      const __m256i lo = _mm256_unpacklo_epi8(r0, r1);
+      const __m256i hi = _mm256_unpackhi_epi8(r0, r1);
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wp));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wp));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wp));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wp));
+    }
+    if (k < count) {
+      const __m256i ws = _mm256_set1_epi32(std::uint16_t(w[k]));
+      const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i lo = _mm256_unpacklo_epi8(r0, zero);
+      const __m256i hi = _mm256_unpackhi_epi8(r0, zero);
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo, zero), ws));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, zero), ws));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi, zero), ws));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(hi, zero), ws));
+    }
+    // Half 0 of a0..a3 holds values 0-15 in order, half 1 values 16-31.
+    constexpr int shift = std::is_same_v<Out, std::uint8_t> ? kWeightBits : kShiftToMid;
+    const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+    a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, round), shift);
+    a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, round), shift);
+    a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, round), shift);
+    a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, round), shift);
+    const __m256i p01 = _mm256_packs_epi32(a0, a1);  // values 0-7 | 16-23
+    const __m256i p23 = _mm256_packs_epi32(a2, a3);  // values 8-15 | 24-31
+    if constexpr (std::is_same_v<Out, std::uint8_t>) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(p01, p23));
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(p01, p23, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), _mm256_permute2x128_si256(p01, p23, 0x31));
+    }
   }
-  for (; k + 2 <= count; k += 2, p += 8) {
-    const __m128i lo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8)), weightPair(w + k)));
-  }
-  if (k < count) {
-    std::int32_t px;
-    std::memcpy(&px, p, 4);
-    const __m128i lo = _mm_unpacklo_epi8(_mm_cvtsi32_si128(px), zero);
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), weightSingle(w[k])));
-  }
-  storePixel<Out, std::uint8_t>(out, acc);
+  filterSse2(src, stride, first, count, w, out, n, x);
 }
 
-inline void horizontalPixelSse2(const std::int16_t* p, int count, const std::int16_t* w, std::uint8_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i acc = zero;
-  int k = 0;
-  for (; k + 2 <= count; k += 2, p += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)), weightPair(w + k)));
+__attribute__((target("avx2"))) void filterAvx2(const std::int16_t* src, std::ptrdiff_t stride, int first,
+                                                int count, const std::int16_t* w, std::uint8_t* out, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    const std::int16_t* p = src + std::ptrdiff_t(first) * stride + x;
+    int k = 0;
+    for (; k + 2 <= count; k += 2, p += 2 * stride) {
+      const __m256i wp = _mm256_set1_epi32(weightPair(w + k));
+      const __m256i r0a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i r0b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+      const __m256i r1a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride));
+      const __m256i r1b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride + 16));
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0a, r1a), wp));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0a, r1a), wp));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0b, r1b), wp));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0b, r1b), wp));
+    }
+    if (k < count) {
+      const __m256i ws = _mm256_set1_epi32(std::uint16_t(w[k]));
+      const __m256i r0a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i r0b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0a, zero), ws));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0a, zero), ws));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0b, zero), ws));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0b, zero), ws));
+    }
+    constexpr int shift = kWeightBits + kMidBits;
+    const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+    a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, round), shift);
+    a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, round), shift);
+    a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, round), shift);
+    a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, round), shift);
+    // p01 holds values 0-15 in order, p23 values 16-31; the byte pack
+    // interleaves their halves, and the quadword permute undoes that.
+    const __m256i v = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(v, 0xD8));
   }
-  if (k < count) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, zero), weightSingle(w[k])));
-  }
-  storePixel<std::uint8_t, std::int16_t>(out, acc);
+  filterSse2(src, stride, first, count, w, out, n, x);
+}
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
 }
 #endif
+#endif
+
+template <class In, class Out>
+void filterRow(const In* src, std::ptrdiff_t stride, int first, int count, const std::int16_t* w, Out* out, int n) {
+#if LVX_RESAMPLE_AVX2
+  if (haveAvx2()) return filterAvx2(src, stride, first, count, w, out, n);
+#endif
+#if LVX_RESAMPLE_SSE2
+  filterSse2(src, stride, first, count, w, out, n);
+#else
+  filterScalar(src, stride, first, count, w, out, n);
+#endif
+}
 
 // --- passes --------------------------------------------------------------------
 
-// A view of channel-interleaved rows (4 values per pixel).
+// Channel-interleaved rows of 4-value pixels.
 template <class T>
 struct Plane {
   T* data = nullptr;
   std::ptrdiff_t stride = 0;  // in values
-  int width = 0;
+  int width = 0;              // in pixels
   int height = 0;
   T* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
 };
 
+// Filters the columns of `src` along `axis` (src.height == axis.in). With
+// `transposed` the result's row i becomes column i of `dst`
+// (dst.height == src.width, dst.width == axis.out); otherwise row i of `dst`.
 template <class In, class Out>
-void verticalPass(const Plane<In>& src, const Plane<Out>& dst, const Axis& axis) {
+void filterColumns(const Plane<const In>& src, const Axis& axis, const Plane<Out>& dst, bool transposed,
+                   std::vector<Out>& rowBuffer) {
   const int n = src.width * 4;
-  for (int y = 0; y < dst.height; ++y) {
-    const std::int16_t* w = &axis.weights[std::size_t(y) * axis.stride];
-#if LVX_RESAMPLE_SSE2
-    verticalSse2(src.data, src.stride, axis.first[y], axis.count[y], w, dst.row(y), n);
-#else
-    verticalScalar(src.data, src.stride, axis.first[y], axis.count[y], w, dst.row(y), 0, n);
-#endif
-  }
-}
-
-template <class In, class Out>
-void horizontalPass(const Plane<In>& src, const Plane<Out>& dst, const Axis& axis) {
-  for (int y = 0; y < dst.height; ++y) {
-    const In* in = src.row(y);
-    Out* out = dst.row(y);
-    for (int x = 0; x < dst.width; ++x) {
-      const std::int16_t* w = &axis.weights[std::size_t(x) * axis.stride];
-#if LVX_RESAMPLE_SSE2
-      horizontalPixelSse2(in + std::ptrdiff_t(axis.first[x]) * 4, axis.count[x], w, out + x * 4);
-#else
-      horizontalPixelScalar(in + std::ptrdiff_t(axis.first[x]) * 4, axis.count[x], w, out + x * 4);
-#endif
+  if (transposed) rowBuffer.resize(std::size_t(n));
+  for (int i = 0; i < axis.out; ++i) {
+    const std::int16_t* w = &axis.weights[std::size_t(i) * axis.stride];
+    Out* out = transposed ? rowBuffer.data() : dst.row(i);
+    filterRow(src.data, src.stride, axis.first[i], axis.count[i], w, out, n);
+    if (transposed) {
+      Out* column = dst.data + std::ptrdiff_t(i) * 4;
+      for (int x = 0; x < src.width; ++x, column += dst.stride) std::memcpy(column, out + x * 4, 4 * sizeof(Out));
     }
   }
 }
 
-// The intermediate buffer is reused between calls of a thread (a fresh
-// allocation of this size costs page faults on every thumbnail).
-std::int16_t* scratch(std::size_t values) {
-  thread_local std::vector<std::int16_t> buffer;
-  constexpr std::size_t kKeep = std::size_t(16) << 20;  // values kept between calls
-  if (buffer.size() > kKeep && values <= kKeep) buffer = std::vector<std::int16_t>();
-  if (buffer.size() < values) buffer.resize(values);
-  return buffer.data();
+// Buffers reused between calls of a thread: fresh allocations of these sizes
+// cost page faults on every thumbnail. Very large ones are not kept.
+template <class T>
+std::vector<T>& scratch(std::size_t values) {
+  thread_local std::vector<T> buffer;
+  constexpr std::size_t kKeep = std::size_t(32) << 20;
+  if (buffer.capacity() * sizeof(T) > kKeep && values * sizeof(T) <= kKeep) buffer = std::vector<T>();
+  buffer.resize(values);
+  return buffer;
 }
 
-// Resamples 4-channel 8-bit rows; the output picture is allocated by the caller.
 void resamplePlane(const QImage& source, QImage& target) {
   const int inW = source.width(), inH = source.height();
   const int outW = target.width(), outH = target.height();
   const Plane<const std::uint8_t> src{source.constBits(), source.bytesPerLine(), inW, inH};
   const Plane<std::uint8_t> dst{target.bits(), target.bytesPerLine(), outW, outH};
+  thread_local std::vector<std::uint8_t> bytesRow;
+  thread_local std::vector<std::int16_t> midRow;
 
   if (inW == outW && inH == outH) {
     for (int y = 0; y < inH; ++y) std::memcpy(dst.row(y), src.row(y), std::size_t(inW) * 4);
     return;
   }
-  if (inW == outW) return verticalPass(src, dst, *axisFor(inH, outH));
-  if (inH == outH) return horizontalPass(src, dst, *axisFor(inW, outW));
-
-  const auto h = axisFor(inW, outW);
-  const auto v = axisFor(inH, outH);
-  // Work estimate: a horizontal tap costs about twice a vertical one.
-  const double verticalFirst = double(inW) * outH * v->maxCount + 2.0 * outW * outH * h->maxCount;
-  const double horizontalFirst = 2.0 * double(outW) * inH * h->maxCount + double(outW) * outH * v->maxCount;
-  if (verticalFirst <= horizontalFirst) {
-    const Plane<std::int16_t> mid{scratch(std::size_t(inW) * outH * 4), std::ptrdiff_t(inW) * 4, inW, outH};
-    verticalPass(src, mid, *v);
-    horizontalPass(Plane<const std::int16_t>{mid.data, mid.stride, inW, outH}, dst, *h);
-  } else {
-    const Plane<std::int16_t> mid{scratch(std::size_t(outW) * inH * 4), std::ptrdiff_t(outW) * 4, outW, inH};
-    horizontalPass(src, mid, *h);
-    verticalPass(Plane<const std::int16_t>{mid.data, mid.stride, outW, inH}, dst, *v);
+  if (inW == outW) return filterColumns(src, *axisFor(inH, outH), dst, false, bytesRow);
+  if (inH == outH) {
+    // Only the width changes: filter the columns of the transposed source.
+    auto& t = scratch<std::uint8_t>(std::size_t(inW) * inH * 4);
+    const Plane<std::uint8_t> flipped{t.data(), std::ptrdiff_t(inH) * 4, inH, inW};
+    for (int y = 0; y < inH; ++y) {
+      const std::uint8_t* in = src.row(y);
+      for (int x = 0; x < inW; ++x) std::memcpy(flipped.row(x) + y * 4, in + x * 4, 4);
+    }
+    return filterColumns(Plane<const std::uint8_t>{t.data(), flipped.stride, inH, inW}, *axisFor(inW, outW), dst,
+                         true, bytesRow);
   }
+  auto& m = scratch<std::int16_t>(std::size_t(inW) * outH * 4);
+  const Plane<std::int16_t> mid{m.data(), std::ptrdiff_t(outH) * 4, outH, inW};
+  filterColumns(src, *axisFor(inH, outH), mid, true, midRow);
+  filterColumns(Plane<const std::int16_t>{mid.data, mid.stride, outH, inW}, *axisFor(inW, outW), dst, true,
+                bytesRow);
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+// The thumbnail pipeline over folders of photographs: decode a JPEG at a
+// quarter of its size, resample it to 100 pixels wide with Lanczos-3, encode
+// it at quality 75 and write it, one thread, through the work image as the
+// folder load does. Anchors in the same run, over the same files:
+//   vipsthumbnail -s 100x (one process for all files, one thread), and
+//   djpeg -scale 1/4 per file (the decode alone, with process start-up).
+// A bare in-process quarter decode (read + decode) is shown as the floor.
+// Rounds interleave ours and the anchors; figures are medians of rounds.
+
+#include "support/bench_support.h"
+
+#include "platform/image/jpeg.h"
+#include "platform/image/work_image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString corpusDir() {
+  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
+  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "corpus").string());
+}
+
+QStringList jpegFiles(const QString& folder, int limit) {
+  QStringList files;
+  for (const QFileInfo& fi : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+    files << fi.absoluteFilePath();
+  return files.mid(0, limit);
+}
+
+// Runs a program and waits for it; false when it cannot start or fails.
+bool run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void warmPageCache(const QStringList& files) {
+  for (const QString& f : files) {
+    QFile file(f);
+    if (file.open(QIODevice::ReadOnly)) (void)file.readAll();
+  }
+}
+
+// One method: a name and a run over all files returning wall seconds (< 0 on failure).
+struct Method {
+  const char* name;
+  std::function<double()> run;
+  std::vector<double> rounds;
+};
+
+struct Stages {
+  double load = 0, resample = 0, save = 0;
+};
+
+// Thumbnails are written without a flush to disk (a lost one is rebuilt),
+// where the work image offers the choice.
+template <class W>
+void useThumbnailWrites(W& w) {
+  if constexpr (requires { w.setDurableWrites(false); }) w.setDurableWrites(false);
+}
+
+// Our pipeline through the work image, as the folder load drives it.
+double oursOnce(const QStringList& files, const QString& out, Stages* stages) {
+  lvx::image::WorkImage w;
+  useThumbnailWrites(w);
+  Stages s;
+  const auto t0 = Clock::now();
+  for (const QString& f : files) {
+    const auto a = Clock::now();
+    w.setJpegScale(lvx::image::JpegScale::Quarter);
+    if (!w.loadFromFile(f)) return -1;
+    const auto b = Clock::now();
+    if (!w.resample(100, -1)) return -1;
+    const auto c = Clock::now();
+    w.setJpegQuality(75);
+    if (!w.saveToFile(out)) return -1;
+    const auto d = Clock::now();
+    s.load += seconds(a, b);
+    s.resample += seconds(b, c);
+    s.save += seconds(c, d);
+  }
+  const double total = seconds(t0, Clock::now());
+  if (stages) *stages = s;
+  return total;
+}
+
+double bareDecodeOnce(const QStringList& files) {
+  const auto t0 = Clock::now();
+  for (const QString& f : files) {
+    QFile file(f);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    const auto img = lvx::image::jpeg::decode(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 4);
+    if (!img) return -1;
+  }
+  return seconds(t0, Clock::now());
+}
+
+double vipsOnce(const QStringList& files, const QString& outDir) {
+  std::vector<std::string> args{"vipsthumbnail", "-s", "100x", "-o", (outDir + QStringLiteral("/%s.jpg[Q=75]")).toStdString()};
+  for (const QString& f : files) args.push_back(f.toStdString());
+  const auto t0 = Clock::now();
+  if (!run(args)) return -1;
+  return seconds(t0, Clock::now());
+}
+
+double djpegOnce(const QStringList& files) {
+  const auto t0 = Clock::now();
+  for (const QString& f : files)
+    if (!run({"djpeg", "-scale", "1/4", "-outfile", "/dev/null", f.toStdString()})) return -1;
+  return seconds(t0, Clock::now());
+}
+
+// Runs the methods for `rounds` rounds, rotating their order each round so
+// that no method always runs right after another.
+void measure(std::vector<Method>& methods, int rounds) {
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+      Method& m = methods[(i + r) % methods.size()];
+      m.rounds.push_back(m.run());
+    }
+  }
+}
+
+bool failed(const Method& m) {
+  return std::any_of(m.rounds.begin(), m.rounds.end(), [](double t) { return t < 0; });
+}
+
+}  // namespace
+
+int main() {
+  using lvx::bench::printRatio;
+  const bool quick = lvx::bench::quick();
+  const int count = quick ? 20 : 200;
+  const int rounds = quick ? 3 : 5;
+  const QString corpus = corpusDir();
+  const QStringList big = jpegFiles(corpus + QStringLiteral("/12mp"), count);
+  const QStringList small = jpegFiles(corpus + QStringLiteral("/2mp"), count);
+  if (big.isEmpty() || small.isEmpty()) {
+    std::printf("thumbnail_pipeline: no corpus in %s (run bench/make-corpus)\n", qPrintable(corpus));
+    return 0;
+  }
+  const bool haveVips = !QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty();
+  const bool haveDjpeg = !QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty();
+  // One thread for libvips, as ours runs on one.
+  setenv("VIPS_CONCURRENCY", "1", 1);
+
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("thumbnail_pipeline: %lld + %lld files, %d rounds, load average %.2f\n",
+              static_cast<long long>(big.size()), static_cast<long long>(small.size()), rounds, load[0]);
+
+  QTemporaryDir tmp;
+  const QString thumb = tmp.filePath(QStringLiteral("x.jpg"));
+  const QString vipsOut = tmp.path();
+
+  // Check the output once: a 12 MP picture gives a 100 x 75 thumbnail.
+  {
+    Stages unused;
+    if (oursOnce(big.mid(0, 1), thumb, &unused) < 0) {
+      std::printf("thumbnail_pipeline: our pipeline failed on %s\n", qPrintable(big.first()));
+      return 1;
+    }
+    const QImage t(thumb);
+    std::printf("thumbnail: %d x %d, %lld bytes\n", t.width(), t.height(),
+                static_cast<long long>(QFileInfo(thumb).size()));
+  }
+
+  struct Ratio {
+    const char* name;
+    double ours, anchor;
+    const char* anchorName;
+  };
+  std::vector<Ratio> ratios;
+  struct Corpus {
+    const char* label;
+    const QStringList* files;
+    const char* ratioName;
+    bool withDjpeg;
+  };
+  for (const Corpus& c : {Corpus{"12 MP", &big, "thumbnail_pipeline", true},
+                          Corpus{"2 MP", &small, "thumbnail_pipeline_2mp", false}}) {
+    const QStringList& files = *c.files;
+    warmPageCache(files);
+    std::vector<Stages> stages;
+    std::vector<Method> methods;
+    methods.push_back({"ours", [&] {
+                         Stages s;
+                         const double t = oursOnce(files, thumb, &s);
+                         stages.push_back(s);
+                         return t;
+                       }, {}});
+    methods.push_back({"bare quarter decode", [&] { return bareDecodeOnce(files); }, {}});
+    if (haveVips) methods.push_back({"vipsthumbnail", [&] { return vipsOnce(files, vipsOut); }, {}});
+    if (haveDjpeg && c.withDjpeg) methods.push_back({"djpeg 1/4", [&] { return djpegOnce(files); }, {}});
+    measure(methods, rounds);
+
+    const double n = static_cast<double>(files.size());
+    std::printf("-- %s (%lld files), ms per picture, median of %d rounds\n", c.label,
+                static_cast<long long>(files.size()), rounds);
+    for (const Method& m : methods) {
+      if (failed(m)) {
+        std::printf("  %-22s failed\n", m.name);
+        continue;
+      }
+      std::printf("  %-22s %8.2f   (rounds:", m.name, median(m.rounds) * 1e3 / n);
+      for (double t : m.rounds) std::printf(" %.2f", t * 1e3 / n);
+      std::printf(")\n");
+    }
+    std::vector<double> l, r, s;
+    for (const Stages& st : stages) l.push_back(st.load), r.push_back(st.resample), s.push_back(st.save);
+    std::printf("  ours by stage: load %.2f, resample %.2f, save %.2f\n", median(l) * 1e3 / n,
+                median(r) * 1e3 / n, median(s) * 1e3 / n);
+
+    auto find = [&](const char* name) -> const Method* {
+      for (const Method& m : methods)
+        if (std::string(m.name) == name && !failed(m)) return &m;
+      return nullptr;
+    };
+    const Method* ours = find("ours");
+    const Method* bare = find("bare quarter decode");
+    if (ours && bare)
+      std::printf("  ours / bare quarter decode: %.3f\n", median(ours->rounds) / median(bare->rounds));
+    if (const Method* vips = find("vipsthumbnail"); ours && vips)
+      ratios.push_back({c.ratioName, median(ours->rounds), median(vips->rounds), "vipsthumbnail"});
+    if (const Method* djpeg = find("djpeg 1/4"); ours && djpeg)
+      ratios.push_back({"thumbnail_pipeline_floor", median(ours->rounds), median(djpeg->rounds), "djpeg_scale_1_4"});
+  }
+  // The 12 MP and 2 MP figures first, then the floor.
+  std::stable_partition(ratios.begin(), ratios.end(),
+                        [](const Ratio& r) { return std::string(r.anchorName) == "vipsthumbnail"; });
+  for (const Ratio& r : ratios) printRatio(r.name, r.ours, r.anchor, r.anchorName);
+  return 0;
+}
