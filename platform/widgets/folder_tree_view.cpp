@@ -1,0 +1,160 @@
+#include "platform/widgets/folder_tree_view.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPalette>
+
+namespace lvx::widgets {
+
+namespace {
+
+// Menu texts beside the verbs they report; a separator follows an entry
+// marked `groupEnd`.
+struct VerbEntry {
+  const char* text;
+  const char* verb;
+  bool groupEnd;
+};
+constexpr VerbEntry kVerbs[] = {
+    {"&Open", "open", true},     {"Cu&t", "cut", false},       {"&Copy", "copy", false},
+    {"&Paste", "paste", true},   {"&Delete", "delete", false}, {"Rena&me", "rename", true},
+    {"P&roperties", "properties", false},
+};
+
+QString withoutTrailingSlash(QString path) {
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+}  // namespace
+
+FolderTreeView::FolderTreeView(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
+  model_->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);  // no files, no hidden folders
+  model_->setReadOnly(false);  // label edits rename folders
+  model_->setRootPath(QStringLiteral("/"));
+  setModel(model_);
+  for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
+  header()->hide();
+  setSortingEnabled(true);
+  sortByColumn(0, Qt::AscendingOrder);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);  // only createDir() starts an edit
+  setDragDropMode(QAbstractItemView::NoDragDrop);
+  setUniformRowHeights(true);
+  setAnimated(false);
+
+  // The selection stays as visible without the focus as with it.
+  QPalette pal = palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+  setPalette(pal);
+}
+
+FolderTreeView::~FolderTreeView() {
+  // Children (the model, the selection model) go after this part of the object;
+  // no change signal may reach handlers from there.
+  destroying_ = true;
+  if (selectionModel()) selectionModel()->disconnect(this);
+  model_->disconnect(this);
+}
+
+QStringList FolderTreeView::contextVerbs() {
+  QStringList verbs;
+  for (const VerbEntry& v : kVerbs) verbs << QLatin1String(v.verb);
+  return verbs;
+}
+
+QModelIndex FolderTreeView::indexOfPath(const QString& path) const {
+  return model_->index(withoutTrailingSlash(path));
+}
+
+QString FolderTreeView::selectedFolder() const {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return {};
+  QString path = model_->filePath(current);
+  if (path.isEmpty()) return {};
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  return path;
+}
+
+void FolderTreeView::expandTo(const QModelIndex& index) {
+  for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) expand(p);
+}
+
+void FolderTreeView::selectFolder(const QString& path) {
+  const QModelIndex index = indexOfPath(path);
+  expandTo(index);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (index.isValid()) scrollTo(index);
+}
+
+void FolderTreeView::createDir(const QString& parent, const QString& name, bool edit) {
+  const QString childName = name.isEmpty() ? QString::fromLatin1(kNewFolderName) : name;
+  const QString parentPath = withoutTrailingSlash(parent);
+  const QString childPath = (parentPath == QLatin1String("/") ? QString() : parentPath) +
+                            QLatin1Char('/') + childName;
+  QDir().mkpath(childPath);
+
+  selectFolder(parentPath);
+  const QModelIndex parentIndex = indexOfPath(parentPath);
+  if (parentIndex.isValid()) expand(parentIndex);
+
+  const QModelIndex child = indexOfPath(childPath);
+  if (!child.isValid()) return;
+  selectFolder(childPath);
+  if (edit && currentIndex() == child) this->edit(child);
+}
+
+void FolderTreeView::keepCurrentSelected() {
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && !selectionModel()->isSelected(current))
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FolderTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTreeView::currentChanged(current, previous);
+  if (destroying_) return;
+  // The mouse press that moved the current row selects it only after this
+  // returns; the handlers may run for seconds, so show the new folder now.
+  keepCurrentSelected();
+  emit selectionChanging();
+  emit selectionChanged();
+}
+
+void FolderTreeView::mousePressEvent(QMouseEvent* event) {
+  QTreeView::mousePressEvent(event);
+  // A folder picked while a load ran inside this press is current now; the
+  // press's own selection step must not leave the highlight on the old row.
+  keepCurrentSelected();
+}
+
+void FolderTreeView::focusInEvent(QFocusEvent* event) {
+  // An item view makes its first row current when it gains the focus with
+  // nothing current; here that would load "/" behind the user's back. The
+  // tree keeps "nothing selected" until a folder is picked.
+  if (!currentIndex().isValid()) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    return;
+  }
+  QTreeView::focusInEvent(event);
+}
+
+void FolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(event->pos());
+  if (!index.isValid()) return;
+  QMenu menu(this);
+  for (const VerbEntry& v : kVerbs) {
+    QAction* action = menu.addAction(tr(v.text));
+    action->setData(QLatin1String(v.verb));
+    if (v.groupEnd) menu.addSeparator();
+  }
+  QAction* picked = menu.exec(event->globalPos());
+  if (picked) emit contextMenuSelect(picked->data().toString());
+}
+
+}  // namespace lvx::widgets

@@ -1,0 +1,65 @@
+#pragma once
+// The folder tree: the machine's folders from "/" down (folders only, hidden
+// ones left out). A change of the current folder raises selectionChanging()
+// then selectionChanged(); handlers of those may run a long folder load that
+// serves messages, inside which the user may pick yet another folder.
+
+#include "platform/ports.h"
+
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace lvx::widgets {
+
+class FolderTreeView : public QTreeView, public IFolderTree {
+  Q_OBJECT
+
+ public:
+  // The name a folder gets when createDir() is asked for an empty one.
+  static constexpr char kNewFolderName[] = "New Folder";
+
+  explicit FolderTreeView(QWidget* parent = nullptr);
+  ~FolderTreeView() override;
+
+  // --- IFolderTree -----------------------------------------------------------------
+  // The current folder's path with a trailing "/", empty when none is current.
+  QString selectedFolder() const override;
+  // Expands to `path` and makes it current (raising the change signals when
+  // it was not). A path the model does not know is handed over unchanged.
+  void selectFolder(const QString& path) override;
+  // mkdir -p parent/name (nothing on disk when it exists), reselects and
+  // expands the parent, makes the child current and, with `edit`, starts
+  // editing its label; an accepted edit renames the folder on disk.
+  void createDir(const QString& parent, const QString& name, bool edit) override;
+
+  QFileSystemModel* fileSystemModel() const { return model_; }
+  // True while a folder's label is being edited in place.
+  bool isEditingLabel() const { return state() == EditingState; }
+  // The model index of a folder path (invalid when the model has none).
+  QModelIndex indexOfPath(const QString& path) const;
+
+  // The verbs the context menu offers, in menu order.
+  static QStringList contextVerbs();
+
+ signals:
+  void selectionChanging();
+  void selectionChanged();
+  // The user picked a verb from a folder's context menu; nothing is carried out.
+  void contextMenuSelect(const QString& verb);
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void keepCurrentSelected();
+  void expandTo(const QModelIndex& index);
+
+  QFileSystemModel* model_;
+  bool destroying_ = false;
+};
+
+}  // namespace lvx::widgets

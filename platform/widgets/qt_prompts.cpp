@@ -1,0 +1,21 @@
+#include "platform/widgets/qt_prompts.h"
+
+#include <QMessageBox>
+
+namespace lvx::widgets {
+
+QWidget* QtPrompts::owner() const { return parent_ && parent_->isVisible() ? parent_.data() : nullptr; }
+
+void QtPrompts::showMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok, owner());
+  box.exec();
+}
+
+void QtPrompts::showError(const QString& text) { errorBox(owner(), text); }
+
+void QtPrompts::errorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kTitle), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace lvx::widgets
