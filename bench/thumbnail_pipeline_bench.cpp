@@ -93,8 +93,9 @@ void useThumbnailWrites(W& w) {
   if constexpr (requires { w.setDurableWrites(false); }) w.setDurableWrites(false);
 }
 
-// Our pipeline through the work image, as the folder load drives it.
-double oursOnce(const QStringList& files, const QString& out, Stages* stages) {
+// Our pipeline through the work image, as the folder load drives it: each
+// picture's thumbnail is a new file in `outDir`.
+double oursOnce(const QStringList& files, const QString& outDir, Stages* stages) {
   lvx::image::WorkImage w;
   useThumbnailWrites(w);
   Stages s;
@@ -107,7 +108,8 @@ double oursOnce(const QStringList& files, const QString& out, Stages* stages) {
     if (!w.resample(100, -1)) return -1;
     const auto c = Clock::now();
     w.setJpegQuality(75);
-    if (!w.saveToFile(out)) return -1;
+    if (!w.saveToFile(outDir + QLatin1Char('/') + QFileInfo(f).completeBaseName() + QStringLiteral(".jpg")))
+      return -1;
     const auto d = Clock::now();
     s.load += seconds(a, b);
     s.resample += seconds(b, c);
@@ -144,6 +146,17 @@ double djpegOnce(const QStringList& files) {
   for (const QString& f : files)
     if (!run({"djpeg", "-scale", "1/4", "-outfile", "/dev/null", f.toStdString()})) return -1;
   return seconds(t0, Clock::now());
+}
+
+// A new empty folder for one run's thumbnails. NOTE: replacing existing
+// files on ext4 forces their data to disk at close or rename (1-3 ms per
+// file), which a folder load writing new thumbnails does not pay; so every
+// run, ours and vipsthumbnail alike, writes into a fresh folder.
+QString freshFolder(const QTemporaryDir& tmp) {
+  static int serial = 0;
+  const QString dir = tmp.filePath(QStringLiteral("run%1").arg(++serial));
+  QDir().mkpath(dir);
+  return dir;
 }
 
 // Runs the methods for `rounds` rounds, rotating their order each round so
@@ -186,16 +199,16 @@ int main() {
               static_cast<long long>(big.size()), static_cast<long long>(small.size()), rounds, load[0]);
 
   QTemporaryDir tmp;
-  const QString thumb = tmp.filePath(QStringLiteral("x.jpg"));
-  const QString vipsOut = tmp.path();
 
   // Check the output once: a 12 MP picture gives a 100 x 75 thumbnail.
   {
     Stages unused;
-    if (oursOnce(big.mid(0, 1), thumb, &unused) < 0) {
+    const QString dir = freshFolder(tmp);
+    if (oursOnce(big.mid(0, 1), dir, &unused) < 0) {
       std::printf("thumbnail_pipeline: our pipeline failed on %s\n", qPrintable(big.first()));
       return 1;
     }
+    const QString thumb = dir + QLatin1Char('/') + QFileInfo(big.first()).completeBaseName() + QStringLiteral(".jpg");
     const QImage t(thumb);
     std::printf("thumbnail: %d x %d, %lld bytes\n", t.width(), t.height(),
                 static_cast<long long>(QFileInfo(thumb).size()));
@@ -221,12 +234,12 @@ int main() {
     std::vector<Method> methods;
     methods.push_back({"ours", [&] {
                          Stages s;
-                         const double t = oursOnce(files, thumb, &s);
+                         const double t = oursOnce(files, freshFolder(tmp), &s);
                          stages.push_back(s);
                          return t;
                        }, {}});
     methods.push_back({"bare quarter decode", [&] { return bareDecodeOnce(files); }, {}});
-    if (haveVips) methods.push_back({"vipsthumbnail", [&] { return vipsOnce(files, vipsOut); }, {}});
+    if (haveVips) methods.push_back({"vipsthumbnail", [&] { return vipsOnce(files, freshFolder(tmp)); }, {}});
     if (haveDjpeg && c.withDjpeg) methods.push_back({"djpeg 1/4", [&] { return djpegOnce(files); }, {}});
     measure(methods, rounds);
 

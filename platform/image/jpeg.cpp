@@ -92,8 +92,11 @@ QString tooLargeText(std::int64_t maxPixels) {
 
 // --- libjpeg glue ------------------------------------------------------------
 
-// Pictures up to this size are encoded with optimised Huffman tables.
-constexpr qint64 kOptimizeCodingMaxPixels = 4'000'000;
+// Pictures up to this size are encoded with optimised Huffman tables. They
+// cost a second pass with a fixed set-up of about 0.06 ms; a 100 x 75
+// thumbnail comes out about 12 % smaller (and is read back on every visit of
+// its folder), while a 1000 x 750 picture gains 3 % for 2.5 times the time.
+constexpr qint64 kOptimizeCodingMaxPixels = 300'000;
 
 // A progressive file may hold any number of scans; each costs a pass over the
 // coefficients. Real encoders write about a dozen, hostile files thousands.
@@ -441,9 +444,6 @@ Outcome<QByteArray> encode(const QImage& image, int quality) {
   cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
   cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
   cinfo.dct_method = JDCT_ISLOW;
-  // Optimised Huffman tables cost a second pass over buffered coefficients:
-  // cheap for thumbnails-sized pictures, where they save about a tenth of the
-  // file, and not worth the memory and time for large ones.
   cinfo.optimize_coding = qint64(source.width()) * source.height() <= kOptimizeCodingMaxPixels ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
