@@ -136,6 +136,17 @@ TEST(MetafileHeader, SizesComeFromTheHeader) {
   }
 }
 
+// Where the drawing's red lies: the bounding box of strongly red pixels.
+QRect redArea(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
 TEST(MetafileRender, DrawsLikeTheReferenceRenderings) {
   const struct {
     const char* file;
@@ -162,9 +173,16 @@ TEST(MetafileRender, DrawsLikeTheReferenceRenderings) {
     EXPECT_EQ(w.image().format(), QImage::Format_RGB32);
     EXPECT_NEAR(w.image().width(), reference.width(), 1);
     EXPECT_NEAR(w.image().height(), reference.height(), 1);
-    // Anti-aliasing and curve flattening differ from the reference renderer;
-    // a misplaced or missing drawing would differ by far more.
-    EXPECT_LT(test::meanChannelDifference(w.image(), reference), 8.0);
+    // Anti-aliasing and curve flattening differ from the reference renderer,
+    // by a pixel at the edges; a misplaced or missing drawing differs by far
+    // more (an empty picture by over 100).
+    EXPECT_LT(test::meanChannelDifference(w.image(), reference), 10.0);
+    const QRect drawn = redArea(w.image()), expected = redArea(reference);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_NEAR(drawn.left(), expected.left(), 2);
+    EXPECT_NEAR(drawn.top(), expected.top(), 2);
+    EXPECT_NEAR(drawn.right(), expected.right(), 2);
+    EXPECT_NEAR(drawn.bottom(), expected.bottom(), 2);
   }
 }
 
