@@ -214,6 +214,33 @@ void raiseQtAllocationLimit() {
   });
 }
 
+constexpr std::uint32_t kTiffLzw = 5;
+
+// The compression tag (259) of a TIFF file's first directory; 0 when the
+// file holds none (or is no classic TIFF).
+std::uint32_t tiffCompression(const QByteArray& file) {
+  const Bytes b({reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())});
+  const bool little = b.matches(0, {'I', 'I', 42, 0});
+  if (!little && !b.matches(0, {'M', 'M', 0, 42})) return 0;
+  auto u16 = [&](std::size_t at) -> std::optional<std::uint32_t> {
+    const auto v = b.le16(at);
+    if (!v) return std::nullopt;
+    return little ? *v : ((*v >> 8) | ((*v & 0xFF) << 8));
+  };
+  const auto first = little ? b.le32(4) : b.be32(4);
+  if (!first) return 0;
+  const std::uint32_t offset = *first;
+  const auto count = u16(offset);
+  if (!count) return 0;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::size_t entry = std::size_t(offset) + 2 + 12 * std::size_t(i);
+    const auto tag = u16(entry);
+    if (!tag) return 0;
+    if (*tag == 259) return u16(entry + 8).value_or(0);
+  }
+  return 0;
+}
+
 QString refusedSize(Format f, QSize s) {
   return QStringLiteral("The %1 picture of %2 x %3 pixels is larger than %4")
       .arg(formatName(f))
@@ -281,17 +308,26 @@ Outcome<QImage> decode(const QByteArray& bytes, Format format) {
   if (!name) return Result::failure(QStringLiteral("No decoder for %1").arg(formatName(format)));
   raiseQtAllocationLimit();
 
-  const auto span = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                                  static_cast<std::size_t>(bytes.size()));
-  const SizeOutcome size = headerSize(span, format);
-  if (!size) return Result::failure(size.error);
-  if (!pixelCountOk(size->width(), size->height())) return Result::failure(refusedSize(format, *size));
-
   QByteArray data = bytes;  // shares, no copy
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, name);
   reader.setAutoTransform(false);
+
+  QSize size;
+  if (format == Format::Tiff) {
+    // libtiff reads the first directory, wherever it lies; nothing is decoded.
+    size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+      return Result::failure(QStringLiteral("The TIFF header is malformed or truncated"));
+  } else {
+    const SizeOutcome header = headerSize(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, format);
+    if (!header) return Result::failure(header.error);
+    size = *header;
+  }
+  if (!pixelCountOk(size.width(), size.height())) return Result::failure(refusedSize(format, size));
+
   QImage image;
   if (!reader.read(&image) || image.isNull())
     return Result::failure(QStringLiteral("The %1 picture cannot be decoded: %2").arg(formatName(format), reader.errorString()));
@@ -330,6 +366,10 @@ Outcome<QByteArray> encode(const QImage& image, Format format, PnmKind pnm) {
   if (format == Format::Tiff) writer.setCompression(1);  // Qt's TIFF plugin: 1 is LZW
   if (!writer.write(source))
     return Result::failure(QStringLiteral("The %1 picture cannot be encoded: %2").arg(formatName(format), writer.errorString()));
+  // NOTE: Qt's TIFF plugin ignores a compression it cannot do instead of
+  // failing; our TIFF files are LZW or not written at all.
+  if (format == Format::Tiff && tiffCompression(out) != kTiffLzw)
+    return Result::failure(QStringLiteral("The TIFF writer did not compress with LZW"));
   return Result::success(std::move(out));
 }
 
