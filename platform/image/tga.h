@@ -20,8 +20,14 @@ struct Header {
   bool hasAlpha = false;
 };
 
+// True when the first 18 bytes form a header we can read (type, colour-map
+// fields, depth and a non-zero size all consistent).
 bool sniff(std::span<const std::uint8_t> bytes);
+// The header's fields; fails with the reason when sniff() would be false.
 Outcome<Header> readHeader(std::span<const std::uint8_t> bytes);
+// The whole picture, upright (RGB32, or ARGB32 when the attribute bits declare
+// alpha and some pixel is not fully transparent), or the reason it is refused:
+// over maxPixels, data cut short, or a colour index outside the colour map.
 Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels);
 // 24-bit, or 32-bit when the picture has alpha; RLE-compressed.
 Outcome<QByteArray> encode(const QImage& image);
