@@ -92,6 +92,7 @@ void ThumbnailBuilder::queryFile(const QString& path) {
 
 bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
   ctx_.work.setJpegQuality(quality);
+  ctx_.work.setDurableWrites(false);  // thumbnails can be rebuilt: no flush per file
   const image::Status saved = ctx_.work.saveToFile(thumbPath);
   if (!saved.ok && !reportedSaveFailure_) {
     reportedSaveFailure_ = true;
