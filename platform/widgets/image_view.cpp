@@ -5,8 +5,8 @@
 
 namespace lvx::widgets {
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+ImageView::ImageView(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setMinimumSize(1, 1);
 }
 
@@ -36,10 +36,15 @@ QRect ImageView::fittedRect(QSize imageSize, QSize viewSize) {
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.fillRect(event->rect(), background_);
+  {
+    QPainter painter(this);
+    painter.fillRect(contentsRect(), background_);
+  }
+  QFrame::paintEvent(event);  // the frame
   if (image_.isNull()) return;
-  const QRect target = fittedRect(image_.size(), size());
+  QPainter painter(this);
+  painter.setClipRect(contentsRect());
+  const QRect target = fittedRect(image_.size(), viewSize()).translated(contentsRect().topLeft());
   if (target.size() == image_.size()) {
     painter.drawImage(target.topLeft(), image_);
     return;

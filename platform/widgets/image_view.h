@@ -1,15 +1,16 @@
 #pragma once
-// A picture view: one image centred on a white background, reduced (smoothly)
-// to fit when it is larger than the view, small pictures shown at 100%.
+// A picture view: one image centred on a white background inside a sunken
+// frame, reduced (smoothly) to fit when it is larger than the view, small
+// pictures shown at 100%.
 
 #include "platform/ports.h"
 
 #include <QImage>
-#include <QWidget>
+#include <QFrame>
 
 namespace lvx::widgets {
 
-class ImageView : public QWidget, public IImageView {
+class ImageView : public QFrame, public IImageView {
   Q_OBJECT
 
  public:
@@ -19,7 +20,8 @@ class ImageView : public QWidget, public IImageView {
   void setBackgroundWhite() override;
   void setImage(const QImage& image) override;
   QImage image() const override { return image_; }
-  QSize viewSize() const override { return size(); }
+  // The size pictures are fitted into (inside the frame).
+  QSize viewSize() const override { return contentsRect().size(); }
 
   // Where a picture of `imageSize` is drawn in a view of `viewSize`.
   static QRect fittedRect(QSize imageSize, QSize viewSize);

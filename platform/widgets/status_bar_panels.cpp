@@ -15,9 +15,13 @@ StatusBarPanels::StatusBarPanels(QWidget* parent) : QFrame(parent) {
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(2, 0, 2, 0);
-    // A long path must not widen the window.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (i < static_cast<int>(kFixedWidths.size())) label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
+    if (i < static_cast<int>(kFixedWidths.size())) {
+      label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
+      label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    } else {
+      // A long path must not widen the window.
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     layout->addWidget(label, i == kPanelCount - 1 ? 1 : 0);
     panels_[static_cast<std::size_t>(i)] = label;
   }

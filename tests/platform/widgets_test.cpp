@@ -498,18 +498,22 @@ TEST_F(WidgetsTest, ImageViewFitsLargePicturesAndShowsSmallOnesAtFullSize) {
     EXPECT_EQ(ImageView::fittedRect(c.image, c.view), c.drawn);
   }
   ImageView view;
-  view.resize(182, 143);
+  view.resize(186, 147);
+  const QRect inside = view.contentsRect();
   QImage blue(50, 40, QImage::Format_RGB32);
   blue.fill(Qt::blue);
   view.setImage(blue);
-  EXPECT_EQ(view.viewSize(), QSize(182, 143));
+  EXPECT_EQ(view.viewSize(), inside.size());
+  const QRect drawn = ImageView::fittedRect(blue.size(), inside.size()).translated(inside.topLeft());
   QImage shot = view.grab().toImage();
-  EXPECT_EQ(shot.pixelColor(66, 51), QColor(Qt::blue));
-  EXPECT_EQ(shot.pixelColor(65, 51), QColor(Qt::white));
+  EXPECT_EQ(shot.pixelColor(drawn.topLeft()), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(drawn.bottomRight()), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(drawn.left() - 1, drawn.top()), QColor(Qt::white));
+  EXPECT_EQ(shot.pixelColor(drawn.right() + 1, drawn.bottom()), QColor(Qt::white));
   view.clear();
   EXPECT_TRUE(view.image().isNull());
   shot = view.grab().toImage();
-  EXPECT_EQ(shot.pixelColor(91, 71), QColor(Qt::white));
+  EXPECT_EQ(shot.pixelColor(drawn.center()), QColor(Qt::white));
 }
 
 TEST_F(WidgetsTest, StatusBarHasFourPanelsOfTheirWidths) {
@@ -529,6 +533,7 @@ TEST_F(WidgetsTest, StatusBarHasFourPanelsOfTheirWidths) {
   EXPECT_EQ(bar.panel(0)->width(), 30);
   EXPECT_EQ(bar.panel(2)->width(), 100);
   EXPECT_GT(bar.panel(3)->width(), 300);  // the rest
+  for (int i = 1; i < 4; ++i) EXPECT_GT(bar.panel(i)->x(), bar.panel(i - 1)->geometry().right()) << i;
   // A very long path does not widen the bar.
   bar.setPanelText(3, QString(500, QLatin1Char('x')));
   QCoreApplication::processEvents();
