@@ -1,28 +1,575 @@
 #include "catalog/catalog_table.h"
-// Placeholder until the table lands.
+
+#include "platform/fs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
 namespace lvx::catalog {
-struct CatalogTable::Statements {};
-CatalogTable::CatalogTable() = default;
-CatalogTable::~CatalogTable() = default;
-void CatalogTable::setDatabase(const QString& f) { folder_ = f; }
+
+namespace {
+
+// Columns in table order; every statement reads and binds them in this order.
+constexpr const char* kColumns =
+    "\"Filename\", \"Filestore\", \"Keywords\", \"Spare\", \"Filesize\", \"Width\", \"Height\", "
+    "\"Time\", \"Date\", \"Userdescrip\", \"Userdefine\", \"id\"";
+
+// NOTE: "id" is the rowid alias, so the table itself is the "id" index; a
+// separate index named "id" would only duplicate it.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE "Lumivex" (
+  "Filename" TEXT,
+  "Filestore" TEXT,
+  "Keywords" TEXT,
+  "Spare" TEXT,
+  "Filesize" INTEGER,
+  "Width" INTEGER,
+  "Height" INTEGER,
+  "Time" INTEGER,
+  "Date" INTEGER,
+  "Userdescrip" TEXT,
+  "Userdefine" TEXT,
+  "id" INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE INDEX "Filename" ON "Lumivex" ("Filename" COLLATE NOCASE);
+CREATE INDEX "Filestore" ON "Lumivex" ("Filestore");
+CREATE INDEX "Keywords" ON "Lumivex" ("Keywords" COLLATE NOCASE);
+CREATE INDEX "Spare" ON "Lumivex" ("Spare");
+CREATE INDEX "Filesize" ON "Lumivex" ("Filesize");
+CREATE INDEX "Width" ON "Lumivex" ("Width");
+CREATE INDEX "Height" ON "Lumivex" ("Height");
+CREATE INDEX "Time" ON "Lumivex" ("Time");
+CREATE INDEX "Date" ON "Lumivex" ("Date");
+CREATE INDEX "Userdescrip" ON "Lumivex" ("Userdescrip");
+CREATE INDEX "Userdefine" ON "Lumivex" ("Userdefine" COLLATE NOCASE);
+)sql";
+
+// The table's order: "Filename" ignoring case, ties by identity. Every cursor
+// move runs through the "Filename" index in this order.
+constexpr const char* kOrder = " ORDER BY \"Filename\" COLLATE NOCASE, \"id\" LIMIT 1";
+
+// Posts (and deletions) are committed in batches of this many.
+constexpr int kBatchSize = 64;
+// Page cache: -KiB as PRAGMA cache_size takes it.
+constexpr int kSmallCacheKiB = 256;
+constexpr int kLargeCacheKiB = 8192;
+constexpr int kBusyTimeoutMs = 3000;
+
+QString sqliteError(sqlite3* db) {
+  return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool exec(sqlite3* db, const char* sql, QString* error = nullptr) {
+  char* msg = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK && error) *error = msg ? QString::fromUtf8(msg) : sqliteError(db);
+  sqlite3_free(msg);
+  return rc == SQLITE_OK;
+}
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+// Binds text as UTF-8; the bytes are copied, so the caller's buffer may go.
+void bindText(sqlite3_stmt* st, int index, const QString& value) {
+  const QByteArray utf8 = value.toUtf8();
+  sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+template <typename T>
+void bindOptional(sqlite3_stmt* st, int index, const std::optional<T>& value) {
+  if (value)
+    sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(*value));
+  else
+    sqlite3_bind_null(st, index);
+}
+
+QString columnText(sqlite3_stmt* st, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  if (!text) return QString();
+  return QString::fromUtf8(text, sqlite3_column_bytes(st, col));
+}
+
+std::optional<std::int64_t> columnInt64(sqlite3_stmt* st, int col) {
+  if (sqlite3_column_type(st, col) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int64(st, col);
+}
+
+std::optional<int> columnInt(sqlite3_stmt* st, int col) {
+  if (sqlite3_column_type(st, col) == SQLITE_NULL) return std::nullopt;
+  const sqlite3_int64 v = sqlite3_column_int64(st, col);
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;  // not a value we wrote
+  return static_cast<int>(v);
+}
+
+void readRecord(sqlite3_stmt* st, Record* r) {
+  r->Filename = columnText(st, 0);
+  r->Filestore = columnText(st, 1);
+  r->Keywords = columnText(st, 2);
+  r->Spare = columnText(st, 3);
+  r->Filesize = columnInt64(st, 4);
+  r->Width = columnInt(st, 5);
+  r->Height = columnInt(st, 6);
+  r->Time = columnInt(st, 7);
+  r->Date = columnInt(st, 8);
+  r->Userdescrip = columnText(st, 9);
+  r->Userdefine = columnText(st, 10);
+  r->id = sqlite3_column_int64(st, 11);
+}
+
+// Binds the eleven stored fields as parameters 1..11 (id is assigned by the
+// engine on insert and is parameter 12 of the update).
+void bindRecord(sqlite3_stmt* st, const Record& r) {
+  bindText(st, 1, r.Filename);
+  bindText(st, 2, r.Filestore);
+  bindText(st, 3, r.Keywords);
+  bindText(st, 4, r.Spare);
+  bindOptional(st, 5, r.Filesize);
+  bindOptional(st, 6, r.Width);
+  bindOptional(st, 7, r.Height);
+  bindOptional(st, 8, r.Time);
+  bindOptional(st, 9, r.Date);
+  bindText(st, 10, r.Userdescrip);
+  bindText(st, 11, r.Userdefine);
+}
+
+// Resets a statement when it goes out of scope, so no read stays open.
+struct StepGuard {
+  sqlite3_stmt* st;
+  ~StepGuard() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+}  // namespace
+
+// The prepared statements (kept for the table's life) and the cursor's
+// private state.
+struct CatalogTable::Statements {
+  sqlite3_stmt* locateExact = nullptr;
+  sqlite3_stmt* locateNoCase = nullptr;
+  sqlite3_stmt* first = nullptr;
+  sqlite3_stmt* after = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* update = nullptr;
+  sqlite3_stmt* remove = nullptr;
+  sqlite3_stmt* count = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+
+  // Where the cursor stands in the table's order, as stored (the fields of
+  // current() may have been changed by the caller since).
+  QString posFilename;
+  std::int64_t posId = 0;
+  // The cursor before append/edit, restored by cancel.
+  Record savedRecord;
+  QString savedFilename;
+  std::int64_t savedId = 0;
+  bool savedEof = true;
+
+  QByteArray key;  // UTF-8 of the path being looked up (bound without copying)
+
+  bool prepare(sqlite3* db, QString* error) {
+    const QString select = QStringLiteral("SELECT %1 FROM \"Lumivex\" ").arg(QLatin1String(kColumns));
+    const QString order = QLatin1String(kOrder);
+    struct {
+      sqlite3_stmt** st;
+      QString sql;
+    } all[] = {
+        // The NOCASE term lets the lookup use the "Filename" index; the BINARY
+        // term then keeps only exact matches.
+        {&locateExact,
+         select + "WHERE \"Filename\" = ?1 COLLATE NOCASE AND \"Filename\" = ?1 COLLATE BINARY" + order},
+        {&locateNoCase, select + "WHERE \"Filename\" = ?1 COLLATE NOCASE" + order},
+        {&first, select + order},
+        // The collation on the right-hand side makes this a range of the
+        // "Filename" index (on the left it would be a scan from the start).
+        {&after, select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)" + order},
+        {&insert,
+         "INSERT INTO \"Lumivex\" (\"Filename\", \"Filestore\", \"Keywords\", \"Spare\", \"Filesize\", "
+         "\"Width\", \"Height\", \"Time\", \"Date\", \"Userdescrip\", \"Userdefine\") "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},
+        {&update,
+         "UPDATE \"Lumivex\" SET \"Filename\" = ?1, \"Filestore\" = ?2, \"Keywords\" = ?3, \"Spare\" = ?4, "
+         "\"Filesize\" = ?5, \"Width\" = ?6, \"Height\" = ?7, \"Time\" = ?8, \"Date\" = ?9, "
+         "\"Userdescrip\" = ?10, \"Userdefine\" = ?11 WHERE \"id\" = ?12"},
+        {&remove, "DELETE FROM \"Lumivex\" WHERE \"id\" = ?1"},
+        {&count, "SELECT count(*) FROM \"Lumivex\""},
+        {&begin, "BEGIN IMMEDIATE"},
+        {&commit, "COMMIT"},
+    };
+    for (auto& s : all) {
+      const QByteArray sql = s.sql.toUtf8();
+      if (sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, s.st,
+                             nullptr) != SQLITE_OK) {
+        if (error) *error = sqliteError(db);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void finalize() {
+    for (sqlite3_stmt** st :
+         {&locateExact, &locateNoCase, &first, &after, &insert, &update, &remove, &count, &begin, &commit}) {
+      sqlite3_finalize(*st);
+      *st = nullptr;
+    }
+  }
+};
+
+CatalogTable::CatalogTable() : stmts_(std::make_unique<Statements>()) {}
+
+CatalogTable::~CatalogTable() { close(); }
+
+void CatalogTable::setDatabase(const QString& folder) {
+  folder_ = folder;
+  if (!folder_.isEmpty() && !folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
+}
+
 QString CatalogTable::filePath() const { return folder_ + QLatin1String(kFileName); }
-bool CatalogTable::fileExists() const { return false; }
-bool CatalogTable::createTable(QString*) { return false; }
-bool CatalogTable::open(QString*) { return false; }
-bool CatalogTable::isOpen() const { return false; }
-void CatalogTable::close() {}
-bool CatalogTable::locate(const QString&, LocateOptions) { return false; }
-void CatalogTable::append() {}
-void CatalogTable::edit() {}
-bool CatalogTable::post() { return false; }
-void CatalogTable::cancel() {}
-bool CatalogTable::deleteRecord() { return false; }
-bool CatalogTable::first() { return false; }
-bool CatalogTable::next() { return false; }
-int CatalogTable::recordCount() { return 0; }
-void CatalogTable::flushBuffers() {}
-CatalogTable::State CatalogTable::state() const { return state_; }
-bool CatalogTable::importRows(const std::vector<Record>&, QString*) { return false; }
-QString openCatalogAtStartup(CatalogTable&, const QString&) { return {}; }
-QString thumbnailPathFor(const QString&, const QString&, bool) { return {}; }
+
+bool CatalogTable::fileExists() const { return QFileInfo(filePath()).isFile(); }
+
+bool CatalogTable::isOpen() const { return db_ != nullptr; }
+
+CatalogTable::State CatalogTable::state() const { return db_ ? state_ : State::Closed; }
+
+// ---------------------------------------------------------------------------
+// Creating and opening
+
+bool CatalogTable::createTable(QString* error) {
+  close();
+  const QString target = filePath();
+  // Built under a temporary name and renamed into place, so that a crash
+  // never leaves a half-made catalog behind.
+  const QString temp = target + QStringLiteral(".new");
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(temp + QLatin1String(suffix));
+
+  sqlite3* db = nullptr;
+  QString why;
+  bool ok = sqlite3_open_v2(nativePath(temp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  if (!ok) why = sqliteError(db);
+  ok = ok && exec(db, "PRAGMA journal_mode=WAL", &why) && exec(db, "BEGIN", &why) && exec(db, kSchema, &why) &&
+       exec(db, "COMMIT", &why);
+  if (sqlite3_close(db) != SQLITE_OK && ok) {
+    ok = false;
+    why = QStringLiteral("the new catalog could not be closed");
+  }
+  if (ok) {
+    // A log file left beside the old catalog must not be replayed into the
+    // new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(target + QLatin1String(suffix));
+    if (std::rename(nativePath(temp).constData(), nativePath(target).constData()) != 0) {
+      ok = false;
+      why = QStringLiteral("it could not be renamed into place");
+    }
+  }
+  if (!ok) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(temp + QLatin1String(suffix));
+    if (error) *error = QStringLiteral("Could not create the catalog %1: %2").arg(target, why);
+    return false;
+  }
+  if (error) error->clear();
+  return true;
+}
+
+bool CatalogTable::open(QString* error) {
+  if (db_) return true;
+  if (!fileExists() && !createTable(error)) return false;
+
+  const QString path = filePath();
+  sqlite3* db = nullptr;
+  QString why;
+  bool ok = sqlite3_open_v2(nativePath(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (!ok) why = sqliteError(db);
+  if (ok) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The first statement reads the file's header and the table's fields: a
+    // file that is not a catalog fails here, before anything is written.
+    const QByteArray check = QByteArray("SELECT ") + kColumns + " FROM \"Lumivex\" LIMIT 0";
+    const QByteArray cache =
+        QByteArray("PRAGMA cache_size=-") + QByteArray::number(smallCache_ ? kSmallCacheKiB : kLargeCacheKiB);
+    ok = exec(db, check.constData(), &why) && exec(db, "PRAGMA journal_mode=WAL", &why) &&
+         exec(db, "PRAGMA synchronous=NORMAL", &why) && exec(db, cache.constData(), &why) &&
+         stmts_->prepare(db, &why);
+  }
+  if (!ok) {
+    stmts_->finalize();
+    sqlite3_close(db);
+    if (error) *error = QStringLiteral("Could not open the catalog %1: %2").arg(path, why);
+    return false;
+  }
+  db_ = db;
+  state_ = State::Browse;
+  eof_ = true;
+  current_ = Record{};
+  stmts_->posFilename.clear();
+  stmts_->posId = 0;
+  pendingWrites_ = 0;
+  if (error) error->clear();
+  return true;
+}
+
+void CatalogTable::close() {
+  if (!db_) return;
+  cancel();
+  flushBuffers();
+  // Whatever could not be committed is rolled back, never stored half done.
+  if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+  stmts_->finalize();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  state_ = State::Closed;
+  eof_ = true;
+  current_ = Record{};
+  pendingWrites_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+namespace {
+
+// Runs a one-row select; true with the record read when there is a row.
+bool fetch(sqlite3_stmt* st, Record* into) {
+  StepGuard guard{st};
+  if (sqlite3_step(st) != SQLITE_ROW) return false;
+  readRecord(st, into);
+  return true;
+}
+
+}  // namespace
+
+bool CatalogTable::locate(const QString& path, LocateOptions options) {
+  if (!db_) return false;
+  cancel();
+  Statements& s = *stmts_;
+  sqlite3_stmt* st = options.caseInsensitive ? s.locateNoCase : s.locateExact;
+  s.key = path.toUtf8();
+  sqlite3_bind_text(st, 1, s.key.constData(), static_cast<int>(s.key.size()), SQLITE_STATIC);
+  const bool found = fetch(st, &current_);
+  eof_ = !found;
+  if (found) {
+    s.posFilename = current_.Filename;
+    s.posId = current_.id;
+  } else {
+    current_ = Record{};
+    s.posFilename.clear();
+    s.posId = 0;
+  }
+  return found;
+}
+
+bool CatalogTable::first() {
+  if (!db_) return false;
+  cancel();
+  Statements& s = *stmts_;
+  const bool found = fetch(s.first, &current_);
+  eof_ = !found;
+  if (found) {
+    s.posFilename = current_.Filename;
+    s.posId = current_.id;
+  } else {
+    current_ = Record{};
+  }
+  return found;
+}
+
+namespace {
+
+// Moves to the record after (filename, id) in the table's order.
+bool fetchAfter(sqlite3_stmt* st, const QString& filename, std::int64_t id, Record* into) {
+  bindText(st, 1, filename);
+  sqlite3_bind_int64(st, 2, id);
+  return fetch(st, into);
+}
+
+}  // namespace
+
+bool CatalogTable::next() {
+  if (!db_) return false;
+  cancel();
+  if (eof_) return false;
+  Statements& s = *stmts_;
+  const bool found = fetchAfter(s.after, s.posFilename, s.posId, &current_);
+  eof_ = !found;
+  if (found) {
+    s.posFilename = current_.Filename;
+    s.posId = current_.id;
+  } else {
+    current_ = Record{};
+  }
+  return found;
+}
+
+int CatalogTable::recordCount() {
+  if (!db_) return 0;
+  StepGuard guard{stmts_->count};
+  if (sqlite3_step(stmts_->count) != SQLITE_ROW) return 0;
+  return sqlite3_column_int(stmts_->count, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+void CatalogTable::append() {
+  if (!db_) return;
+  cancel();
+  Statements& s = *stmts_;
+  s.savedRecord = current_;
+  s.savedFilename = s.posFilename;
+  s.savedId = s.posId;
+  s.savedEof = eof_;
+  current_ = Record{};
+  state_ = State::Append;
+}
+
+void CatalogTable::edit() {
+  if (!db_ || state_ != State::Browse || eof_) return;
+  Statements& s = *stmts_;
+  s.savedRecord = current_;
+  s.savedFilename = s.posFilename;
+  s.savedId = s.posId;
+  s.savedEof = eof_;
+  state_ = State::Edit;
+}
+
+void CatalogTable::cancel() {
+  if (!db_ || state_ == State::Browse) return;
+  // NOTE: assigning field by field keeps current() the same object, so a
+  // caller holding a reference to it still sees the cursor's record.
+  Statements& s = *stmts_;
+  current_ = s.savedRecord;
+  s.posFilename = s.savedFilename;
+  s.posId = s.savedId;
+  eof_ = s.savedEof;
+  state_ = State::Browse;
+}
+
+namespace {
+
+// Opens the write transaction of the current batch when none is open.
+bool beginBatch(sqlite3* db, sqlite3_stmt* begin) {
+  if (!sqlite3_get_autocommit(db)) return true;
+  StepGuard guard{begin};
+  return sqlite3_step(begin) == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool CatalogTable::post() {
+  if (!db_ || (state_ != State::Append && state_ != State::Edit)) return false;
+  Statements& s = *stmts_;
+  if (!beginBatch(db_, s.begin)) return false;
+  sqlite3_stmt* st = state_ == State::Append ? s.insert : s.update;
+  bool ok = false;
+  {
+    StepGuard guard{st};
+    bindRecord(st, current_);
+    if (state_ == State::Edit) sqlite3_bind_int64(st, 12, s.posId);  // the stored identity, whatever the caller wrote
+    ok = sqlite3_step(st) == SQLITE_DONE && (state_ == State::Append || sqlite3_changes(db_) == 1);
+  }
+  if (!ok) return false;  // still appending or editing; the caller may cancel
+  current_.id = state_ == State::Append ? sqlite3_last_insert_rowid(db_) : s.posId;
+  s.posFilename = current_.Filename;
+  s.posId = current_.id;
+  eof_ = false;
+  state_ = State::Browse;
+  if (++pendingWrites_ >= kBatchSize) flushBuffers();
+  return true;
+}
+
+bool CatalogTable::deleteRecord() {
+  if (!db_) return false;
+  if (state_ == State::Append) {  // the record was never stored: drop it
+    cancel();
+    return false;
+  }
+  cancel();  // an edit in progress: the stored record is the one deleted
+  if (eof_) return false;
+  Statements& s = *stmts_;
+  if (!beginBatch(db_, s.begin)) return false;
+  bool ok = false;
+  {
+    StepGuard guard{s.remove};
+    sqlite3_bind_int64(s.remove, 1, s.posId);
+    ok = sqlite3_step(s.remove) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  }
+  if (!ok) return false;
+  // The cursor moves to the record that followed the deleted one.
+  const bool found = fetchAfter(s.after, s.posFilename, s.posId, &current_);
+  eof_ = !found;
+  if (found) {
+    s.posFilename = current_.Filename;
+    s.posId = current_.id;
+  } else {
+    current_ = Record{};
+  }
+  if (++pendingWrites_ >= kBatchSize) flushBuffers();
+  return true;
+}
+
+void CatalogTable::flushBuffers() {
+  if (!db_) return;
+  if (!sqlite3_get_autocommit(db_)) {
+    StepGuard guard{stmts_->commit};
+    if (sqlite3_step(stmts_->commit) != SQLITE_DONE) return;  // tried again at the next flush
+  }
+  pendingWrites_ = 0;
+}
+
+bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {
+  const bool wasOpen = isOpen();
+  if (!open(error)) return false;
+  cancel();
+  flushBuffers();
+  Statements& s = *stmts_;
+  QString why;
+  bool ok = exec(db_, "BEGIN IMMEDIATE", &why) && exec(db_, "DELETE FROM \"Lumivex\"", &why) &&
+            exec(db_, "DELETE FROM sqlite_sequence WHERE name = 'Lumivex'", &why);
+  for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+    StepGuard guard{s.insert};
+    bindRecord(s.insert, rows[i]);
+    if (sqlite3_step(s.insert) != SQLITE_DONE) {
+      ok = false;
+      why = QStringLiteral("row %1: %2").arg(i + 1).arg(sqliteError(db_));
+    }
+  }
+  ok = ok && exec(db_, "COMMIT", &why);
+  if (!ok) {
+    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    if (error) *error = QStringLiteral("Could not import into the catalog: %1").arg(why);
+  }
+  current_ = Record{};
+  eof_ = true;
+  s.posFilename.clear();
+  s.posId = 0;
+  if (!wasOpen) close();
+  if (ok && error) error->clear();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Thumbnail path rule
+
+QString thumbnailPathFor(const QString& programFolder, const QString& picturePath, bool createFolders) {
+  const PathParts parts = splitPath(picturePath);
+  QString folder = programFolder;
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  folder += QLatin1String("ThumbNails/");
+  // The picture's directory below ThumbNails/, without its leading "/" and
+  // without empty parts (a doubled "/" in the picture's path).
+  for (const QString& part : parts.directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    folder += part + QLatin1Char('/');
+  if (createFolders && !folderExists(folder)) forceDirectories(folder);
+  return folder + QLatin1String("Thmb_") + parts.name + parts.extension + QLatin1String(".jpg");
+}
+
 }  // namespace lvx::catalog

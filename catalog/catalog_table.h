@@ -64,7 +64,8 @@ class CatalogTable {
   void setSmallCacheMode(bool on) { smallCache_ = on; }
   bool smallCacheMode() const { return smallCache_; }
 
-  // Opening an open table does nothing.
+  // Opening an open table does nothing. A missing file is created first; a
+  // file that is not a catalog is refused (with the reason) and left alone.
   bool open(QString* error = nullptr);
   bool isOpen() const;
   // Stores buffered changes and closes. A record still being appended or
