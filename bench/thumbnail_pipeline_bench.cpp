@@ -6,10 +6,16 @@
 //   djpeg -scale 1/4 per file (the decode alone, with process start-up).
 // A bare in-process quarter decode (read + decode) is shown as the floor.
 // Rounds interleave ours and the anchors; figures are medians of rounds.
+// Also shown: our Lanczos-3 beside libvips' reduce on the same picture, the
+// comparison that chose our own resampler.
+
+// GLib's headers clash with Qt's keyword macros: libvips comes first.
+#include <vips/vips8>
 
 #include "support/bench_support.h"
 
 #include "platform/image/jpeg.h"
+#include "platform/image/resample.h"
 #include "platform/image/work_image.h"
 
 #include <QDir>
@@ -170,14 +176,47 @@ void measure(std::vector<Method>& methods, int rounds) {
   }
 }
 
+// Median time of our resampler and of vips_reduce (Lanczos-3, one thread,
+// no operation cache) from a quarter-decoded picture to 100 pixels wide.
+void compareResamplers(const QString& file, int repeats) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = f.readAll();
+  const auto img = lvx::image::jpeg::decode(
+      {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 4);
+  if (!img) return;
+  const int w = img->width(), h = img->height(), outW = 100, outH = h * 100 / w;
+  std::vector<double> ours, vips;
+  for (int i = 0; i < repeats; ++i) {
+    auto t0 = Clock::now();
+    const QImage small = lvx::image::resampleLanczos3(*img, outW, outH);
+    ours.push_back(seconds(t0, Clock::now()));
+    if (small.isNull()) return;
+    t0 = Clock::now();
+    vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(img->constBits()),
+                                                   std::size_t(img->sizeInBytes()), w, h, 4, VIPS_FORMAT_UCHAR);
+    vips::VImage out = in.reduce(double(w) / outW, double(h) / outH,
+                                 vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+    std::size_t size = 0;
+    void* pixels = out.write_to_memory(&size);
+    vips.push_back(seconds(t0, Clock::now()));
+    g_free(pixels);
+  }
+  std::printf("resample %d x %d -> %d x %d: ours %.3f ms, vips_reduce lanczos3 %.3f ms (medians of %d)\n", w, h,
+              outW, outH, median(ours) * 1e3, median(vips) * 1e3, repeats);
+}
+
 bool failed(const Method& m) {
   return std::any_of(m.rounds.begin(), m.rounds.end(), [](double t) { return t < 0; });
 }
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
   using lvx::bench::printRatio;
+  if (VIPS_INIT(argv[0])) return 1;
+  vips_concurrency_set(1);
+  vips_cache_set_max(0);
   const bool quick = lvx::bench::quick();
   const int count = quick ? 20 : 200;
   const int rounds = quick ? 3 : 5;
@@ -213,6 +252,8 @@ int main() {
     std::printf("thumbnail: %d x %d, %lld bytes\n", t.width(), t.height(),
                 static_cast<long long>(QFileInfo(thumb).size()));
   }
+
+  compareResamplers(big.first(), quick ? 20 : 100);
 
   struct Ratio {
     const char* name;
