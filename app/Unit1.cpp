@@ -1,0 +1,512 @@
+#include "app/Unit1.h"
+
+#include "app/main_layout.h"
+#include "app/tool_icons.h"
+#include "platform/settings/settings_keys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lvx::app {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Without a window manager the window may never be activated; the splash
+// must not outlive the start-up because of that.
+constexpr int kAfterLoadedFallbackMs = 1500;
+constexpr int kToolButtonSize = 26;
+constexpr int kToolIconSize = 20;
+constexpr int kToolGroupGap = 14;
+
+QString withTrailingSlash(QString path) {
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  return path;
+}
+
+QString placementKey(const char* name) {
+  return QLatin1String(TForm1::kPlacementFolder) + QLatin1Char('/') + QLatin1String(name);
+}
+
+}  // namespace
+
+TForm1::TForm1(const QString& programFolder, QWidget* parent)
+    : QWidget(parent), ProgramFolder(withTrailingSlash(programFolder)), Lists(processLists()), Prompts(this) {
+  Form1 = this;
+  setWindowTitle(QString::fromLatin1(kCaption));
+  resize(kDesignClientSize);
+
+  buildControls();
+  buildMenus();
+  buildToolBar();
+  Context.reset(new BrowserContext{State, Lists, Settings, EasyTable1, ImageEnView2, FileListBox1,
+                                   *JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1,
+                                   *JfProgressBar1, Pump, Prompts, Clipboard, ProgramFolder});
+  ThumbBuilder = std::make_unique<ThumbnailBuilder>(*Context);
+  Loader = std::make_unique<FolderLoader>(*Context, *ThumbBuilder);
+  connectEvents();
+  FormResize();
+
+  // Key preview: the window sees the typed characters before its controls.
+  qApp->installEventFilter(this);
+
+  // The settings store comes up while the window is built, before the
+  // before-loaded step reads it.
+  Settings.setErrorHandler([this](const QString& text) { Prompts.showError(text); });
+  QString loadError;
+  if (!settings::SettingsFile::load(Settings, ProgramFolder, &loadError))
+    Prompts.showError(loadError);  // told once; the store starts from its defaults
+
+  JfCApplication1BeforeLoaded();
+}
+
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  // The children are destroyed after this object's members; none of their
+  // signals may reach a handler from then on.
+  const QList<QObject*> children = findChildren<QObject*>();
+  for (QObject* child : children) QObject::disconnect(child, nullptr, this, nullptr);
+
+  savePlacement();
+  QString error;
+  if (!settings::SettingsFile::save(Settings, ProgramFolder, &error)) Prompts.showError(error);
+
+  delete splash_.data();
+  if (cursorOverridden_) QApplication::restoreOverrideCursor();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+// --- construction ----------------------------------------------------------------------
+
+void TForm1::buildControls() {
+  JfPanelMenu1 = new QMenuBar(this);
+  JfPanelMenu1->setObjectName(QStringLiteral("JfPanelMenu1"));
+  JfPanelMenu1->setNativeMenuBar(false);
+
+  JfPanel1 = new QWidget(this);
+  JfPanel1->setObjectName(QStringLiteral("JfPanel1"));
+
+  JfProgressBar1 = new widgets::ProgressBarControl(this);
+  JfProgressBar1->setObjectName(QStringLiteral("JfProgressBar1"));
+
+  JfPanel2 = new QWidget(this);
+  JfPanel2->setObjectName(QStringLiteral("JfPanel2"));
+  auto* browserLayout = new QHBoxLayout(JfPanel2);
+  browserLayout->setContentsMargins(0, 0, 0, 0);
+  JfSplitter2 = new QSplitter(Qt::Horizontal, JfPanel2);
+  JfSplitter2->setObjectName(QStringLiteral("JfSplitter2"));
+  JfSplitter2->setHandleWidth(kSplitterWidth);
+  JfSplitter2->setChildrenCollapsible(false);
+  browserLayout->addWidget(JfSplitter2);
+
+  JfPanel4 = new QWidget(JfSplitter2);
+  JfPanel4->setObjectName(QStringLiteral("JfPanel4"));
+  auto* leftLayout = new QVBoxLayout(JfPanel4);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  JfSplitter1 = new QSplitter(Qt::Vertical, JfPanel4);
+  JfSplitter1->setObjectName(QStringLiteral("JfSplitter1"));
+  JfSplitter1->setChildrenCollapsible(false);
+  leftLayout->addWidget(JfSplitter1);
+
+  JamShellTree1 = new widgets::FolderTreeView(JfSplitter1);
+  JamShellTree1->setObjectName(QStringLiteral("JamShellTree1"));
+  ImageEnView1 = new widgets::ImageView(JfSplitter1);
+  ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
+  ImageEnView1->setToolTip(QStringLiteral("Preview Window"));
+  JfSplitter1->addWidget(JamShellTree1);
+  JfSplitter1->addWidget(ImageEnView1);
+  JfSplitter1->setStretchFactor(0, 1);
+  JfSplitter1->setStretchFactor(1, 0);
+
+  ImageEnMView1 = new widgets::ThumbGridView(JfSplitter2);
+  ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
+  JfSplitter2->addWidget(JfPanel4);
+  JfSplitter2->addWidget(ImageEnMView1);
+  JfSplitter2->setStretchFactor(0, 0);
+  JfSplitter2->setStretchFactor(1, 1);
+
+  // Last, so it lies above the browser panel where the two meet.
+  JfStatusBar1 = new widgets::StatusBarPanels(this);
+  JfStatusBar1->setObjectName(QStringLiteral("JfStatusBar1"));
+}
+
+void TForm1::buildMenus() {
+  auto item = [this](QMenu* menu, const char* text, void (TForm1::*handler)(), QKeySequence key = {}) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+
+  JfMenuItem1 = JfPanelMenu1->addMenu(QStringLiteral("&File"));
+  JfMenuItem9 = item(JfMenuItem1, "&New Folder", &TForm1::JfMenuItem9Click);
+  JfMenuItem14 = item(JfMenuItem1, "&Open", &TForm1::JfMenuItem14Click);
+  JfMenuItem23 = item(JfMenuItem1, "&Exit", &TForm1::JfMenuItem23Click);
+
+  JfMenuItem29 = JfPanelMenu1->addMenu(QStringLiteral("&Edit"));
+  JfMenuItem30 = item(JfMenuItem29, "&Copy To Clipboard", &TForm1::JfMenuItem30Click);
+  JfMenuItem48 = item(JfMenuItem29, "&Options", &TForm1::JfMenuItem48Click);
+
+  JfMenuItem31 = JfPanelMenu1->addMenu(QStringLiteral("&Thumbnails"));
+  JfMenuItem32 = item(JfMenuItem31, "&Scan System", &TForm1::JfMenuItem32Click);
+  JfMenuItem32->setVisible(false);
+  JfMenuItem32->setEnabled(false);
+  JfMenuItem33 = item(JfMenuItem31, "Scan &Directory", &TForm1::JfMenuItem33Click);
+  JfMenuItem34 = item(JfMenuItem31, "&Rebuild Thumbnails", &TForm1::JfMenuItem34Click);
+  JfMenuItem34->setEnabled(false);
+  JfMenuItem35 = item(JfMenuItem31, "&Remove Orphans", &TForm1::JfMenuItem35Click);
+
+  JfMenuItem37 = JfPanelMenu1->addMenu(QStringLiteral("&Image"));
+  JfMenuItem38 = item(JfMenuItem37, "&SlideShow", &TForm1::JfMenuItem38Click, QKeySequence(Qt::Key_F3));
+
+  JfMenuItem39 = JfPanelMenu1->addMenu(QStringLiteral("&Html"));
+  JfMenuItem40 = item(JfMenuItem39, "&Create Html Pages", &TForm1::JfMenuItem40Click, QKeySequence(Qt::Key_F6));
+
+  JfMenuItem41 = JfPanelMenu1->addMenu(QStringLiteral("&Help"));
+  JfMenuItem42 = item(JfMenuItem41, "&Contents", &TForm1::JfMenuItem42Click);
+  JfMenuItem43 = item(JfMenuItem41, "&Search Help", &TForm1::JfMenuItem43Click);
+  JfMenuItem41->addSeparator();
+  JfMenuItem44 = item(JfMenuItem41, "&Lumivex Homepage", &TForm1::JfMenuItem44Click);
+  JfMenuItem41->addSeparator();
+  JfMenuItem47 = item(JfMenuItem41, "&About", &TForm1::JfMenuItem47Click);
+
+  // The grid's pop-up menu. Its shortcuts work while the grid has the focus.
+  PopupMenu1 = new QMenu(this);
+  JfMenuItem2 = PopupMenu1->addMenu(QStringLiteral("Image"));
+  JfMenuItem5 = item(JfMenuItem2, "Convert", &TForm1::JfMenuItem5Click);
+  JfMenuItem5->setEnabled(false);
+  JfMenuItem6 = item(JfMenuItem2, "Resize", &TForm1::JfMenuItem6Click);
+  JfMenuItem6->setEnabled(false);
+  JfMenuItem19 = item(PopupMenu1, "Rename", &TForm1::JfMenuItem19Click, QKeySequence(Qt::CTRL | Qt::Key_R));
+  JfMenuItem3 = item(PopupMenu1, "Build Thumbnail", &TForm1::JfMenuItem3Click, QKeySequence(Qt::Key_F2));
+  JfMenuItem4 = item(PopupMenu1, "Copy to Clipboard", &TForm1::JfMenuItem4Click);
+  JfMenuItem7 = item(PopupMenu1, "SlideShow", &TForm1::JfMenuItem7Click);
+  JfMenuItem8 = item(PopupMenu1, "Properties", &TForm1::JfMenuItem8Click);
+  JfMenuItem8->setEnabled(false);
+  for (QAction* a : {JfMenuItem19, JfMenuItem3}) {
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ImageEnMView1->addAction(a);
+  }
+}
+
+void TForm1::buildToolBar() {
+  int x = 2;
+  auto button = [this, &x](const char* hint, ToolIcon icon, void (TForm1::*handler)()) {
+    auto* b = new QToolButton(JfPanel1);
+    b->setAutoRaise(true);
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setIcon(toolIcon(icon));
+    b->setIconSize(QSize(kToolIconSize, kToolIconSize));
+    b->setGeometry(x, 1, kToolButtonSize, kToolButtonSize);
+    b->setFocusPolicy(Qt::NoFocus);
+    x += kToolButtonSize + 2;
+    connect(b, &QToolButton::clicked, this, handler);
+    return b;
+  };
+  JfSpeedButton7 = button("Edit Options", ToolIcon::Options, &TForm1::JfSpeedButton7Click);
+  JfSpeedButton8 = button("Run SlideShow", ToolIcon::SlideShow, &TForm1::JfSpeedButton8Click);
+  JfSpeedButton9 =
+      button("Create HTML Pages of Current Directory", ToolIcon::HtmlPages, &TForm1::JfSpeedButton9Click);
+  x += kToolGroupGap;
+  JfSpeedButton1 = button("Make Thumbnails Smaller", ToolIcon::Smaller, &TForm1::JfSpeedButton1Click);
+  JfSpeedButton2 = button("Make Thumbnails Larger", ToolIcon::Larger, &TForm1::JfSpeedButton2Click);
+}
+
+void TForm1::connectEvents() {
+  using widgets::FolderTreeView;
+  using widgets::ThumbGridView;
+  connect(JamShellTree1, &FolderTreeView::selectionChanging, this, &TForm1::JamShellTree1Changing);
+  connect(JamShellTree1, &FolderTreeView::selectionChanged, this, &TForm1::JamShellTree1Change);
+  connect(JamShellTree1, &FolderTreeView::contextMenuSelect, this, &TForm1::JamShellTree1ContextMenuSelect);
+  connect(ImageEnMView1, &ThumbGridView::imageSelect, this, &TForm1::ImageEnMView1ImageSelect);
+  connect(ImageEnMView1, &ThumbGridView::imageDraw, this, &TForm1::ImageEnMView1ImageDraw);
+  connect(ImageEnMView1, &ThumbGridView::gridMouseMove, this, &TForm1::ImageEnMView1MouseMove);
+  connect(ImageEnMView1, &ThumbGridView::gridKeyDown, this, &TForm1::ImageEnMView1KeyDown);
+  connect(ImageEnMView1, &ThumbGridView::gridDoubleClick, this, &TForm1::ImageEnMView1DblClick);
+  connect(ImageEnMView1, &ThumbGridView::contextMenuRequested, this,
+          [this](const QPoint& globalPos) { PopupMenu1->popup(globalPos); });
+}
+
+// --- start-up --------------------------------------------------------------------------------
+
+void TForm1::JfCApplication1BeforeLoaded() {
+  const QString importError = catalog::openCatalogAtStartup(EasyTable1, ProgramFolder);
+  if (!importError.isEmpty()) Prompts.showMessage(importError);
+
+  splash_ = new TForm17;
+  splash_->showSplash();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  cursorOverridden_ = true;
+
+  HelpFile = ProgramFolder + QLatin1String(kHelpFileName);
+
+  ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
+                              settings::read(Settings, settings::keys::ThumbNailHeight));
+
+  const QString lastDir = settings::read(Settings, settings::keys::LastDir);
+  if (lastDir != QLatin1String(settings::keys::LastDir.def))
+    JamShellTree1->selectFolder(lastDir);  // raises the change events: the folder loads now
+}
+
+void TForm1::JfCApplication1AfterLoaded() {
+  if (afterLoaded_) return;
+  afterLoaded_ = true;
+  if (splash_) splash_->close();
+  if (cursorOverridden_) {
+    QApplication::restoreOverrideCursor();
+    cursorOverridden_ = false;
+  }
+}
+
+void TForm1::scheduleAfterLoaded(int delayMs) {
+  if (afterLoaded_) return;
+  QTimer::singleShot(delayMs, this, &TForm1::JfCApplication1AfterLoaded);
+}
+
+void TForm1::FormActivate() {
+  // Nothing to choose here: our codecs need no process-wide settings when the
+  // window becomes active.
+}
+
+bool TForm1::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    FormActivate();
+    if (!afterLoadedScheduled_) {
+      afterLoadedScheduled_ = true;
+      scheduleAfterLoaded(0);  // once the queue has been served
+    }
+  }
+  return QWidget::event(e);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  restorePlacement();
+  scheduleAfterLoaded(kAfterLoadedFallbackMs);
+}
+
+// --- layout ------------------------------------------------------------------------------------
+
+void TForm1::FormResize() {
+  const MainLayout l = formLayout(size(), JfStatusBar1->height());
+  JfPanelMenu1->setGeometry(l.menuBar);
+  JfPanel1->setGeometry(l.toolBar);
+  JfProgressBar1->setGeometry(l.progressBar);
+  JfPanel2->setGeometry(l.browser);
+  JfStatusBar1->setGeometry(l.statusBar);
+  if (!splittersPlaced_ && l.browser.width() > kLeftPanelWidth && l.leftPanelHeight > kPreviewHeight) {
+    splittersPlaced_ = true;
+    JfSplitter2->setSizes({kLeftPanelWidth, l.browser.width() - kLeftPanelWidth - kSplitterWidth});
+    JfSplitter1->setSizes({l.leftPanelHeight - kPreviewHeight - JfSplitter1->handleWidth(), kPreviewHeight});
+  }
+  // NOTE: no messages are served here: doing so inside a resize handler would
+  // re-enter the layout.
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FormResize();
+}
+
+// --- placement ---------------------------------------------------------------------------------
+
+void TForm1::restorePlacement() {
+  if (!Settings.exists(placementKey("Width"))) return;
+  const int left = Settings.readInteger(placementKey("Left"), x());
+  const int top = Settings.readInteger(placementKey("Top"), y());
+  const int width = Settings.readInteger(placementKey("Width"), kDesignClientSize.width());
+  const int height = Settings.readInteger(placementKey("Height"), kDesignClientSize.height());
+  const int state = Settings.readInteger(placementKey("State"), 0);
+  if (width > 0 && height > 0) resize(width, height);
+  // Only onto a screen that is still there.
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint(left + 20, top + 20)); screen != nullptr)
+    move(left, top);
+  if (state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::savePlacement() {
+  const bool maximized = isMaximized();
+  const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+  Settings.writeInteger(placementKey("Left"), normal.x());
+  Settings.writeInteger(placementKey("Top"), normal.y());
+  Settings.writeInteger(placementKey("Width"), normal.width());
+  Settings.writeInteger(placementKey("Height"), normal.height());
+  Settings.writeInteger(placementKey("State"), maximized ? 2 : 0);
+}
+
+// --- shutdown ------------------------------------------------------------------------------------
+
+bool TForm1::FormCloseQuery() {
+  State.ScanRunning = 0;
+  State.StopLoading = 1;
+  Pump.processEvents();
+  State.SlideShowRunning = 0;
+  Pump.processEvents();
+  return true;
+}
+
+void TForm1::FormClose() {
+  State.ScanRunning = 0;
+  Lists.release();
+  EasyTable1.close();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // A load running inside the message pump sees StopLoading when control
+  // returns to it and touches nothing; the window itself stays alive until
+  // the outermost handler has returned.
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+// --- keys ----------------------------------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    // Only the first delivery (to the focus widget) of a key of this window;
+    // an ignored key travels on to the parents and would come by again.
+    QWidget* focus = QApplication::focusWidget();
+    const bool first = focus ? w == focus : w == this;
+    if (first && w->window() == this) {
+      auto* key = static_cast<QKeyEvent*>(e);
+      if (key->key() == Qt::Key_Escape)
+        FormKeyPress(QChar(27));
+      else if (!key->text().isEmpty())
+        FormKeyPress(key->text().at(0));
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TForm1::FormKeyPress(QChar key) {
+  if (key == QChar(27) && State.ScanRunning == 1) {
+    // Escape during a directory scan: the scan's stop goes here.
+  }
+}
+
+// --- thumbnails ------------------------------------------------------------------------------------
+
+void TForm1::UpDateThumbNail(const QString& path) { ThumbBuilder->UpDateThumbNail(path); }
+
+void TForm1::BuildNewThumbNail(const QString& path) { ThumbBuilder->BuildNewThumbNail(path); }
+
+// --- menu handlers -----------------------------------------------------------------------------------
+
+// File ▸ New Folder
+void TForm1::JfMenuItem9Click() {}
+
+// File ▸ Open
+void TForm1::JfMenuItem14Click() {}
+
+// File ▸ Exit
+void TForm1::JfMenuItem23Click() { close(); }
+
+// Edit ▸ Copy To Clipboard
+void TForm1::JfMenuItem30Click() {}
+
+// Edit ▸ Options
+void TForm1::JfMenuItem48Click() {}
+
+// Thumbnails ▸ Scan System (hidden and disabled; no action)
+void TForm1::JfMenuItem32Click() {}
+
+// Thumbnails ▸ Scan Directory
+void TForm1::JfMenuItem33Click() {}
+
+// Thumbnails ▸ Rebuild Thumbnails (disabled; no action)
+void TForm1::JfMenuItem34Click() {}
+
+// Thumbnails ▸ Remove Orphans
+void TForm1::JfMenuItem35Click() {}
+
+// Image ▸ SlideShow
+void TForm1::JfMenuItem38Click() {}
+
+// Html ▸ Create Html Pages
+void TForm1::JfMenuItem40Click() {}
+
+// Help ▸ Contents
+void TForm1::JfMenuItem42Click() {}
+
+// Help ▸ Search Help
+void TForm1::JfMenuItem43Click() {}
+
+// Help ▸ Lumivex Homepage
+void TForm1::JfMenuItem44Click() {}
+
+// Help ▸ About
+void TForm1::JfMenuItem47Click() {}
+
+// Grid pop-up ▸ Image ▸ Convert (disabled; no action)
+void TForm1::JfMenuItem5Click() {}
+
+// Grid pop-up ▸ Image ▸ Resize (disabled; no action)
+void TForm1::JfMenuItem6Click() {}
+
+// Grid pop-up ▸ Rename
+void TForm1::JfMenuItem19Click() {}
+
+// Grid pop-up ▸ Build Thumbnail
+void TForm1::JfMenuItem3Click() {}
+
+// Grid pop-up ▸ Copy to Clipboard
+void TForm1::JfMenuItem4Click() { JfMenuItem30Click(); }
+
+// Grid pop-up ▸ SlideShow
+void TForm1::JfMenuItem7Click() { JfMenuItem38Click(); }
+
+// Grid pop-up ▸ Properties (disabled)
+void TForm1::JfMenuItem8Click() {}
+
+// Tool bar ▸ Edit Options
+void TForm1::JfSpeedButton7Click() { JfMenuItem48Click(); }
+
+// Tool bar ▸ Run SlideShow
+void TForm1::JfSpeedButton8Click() { JfMenuItem38Click(); }
+
+// Tool bar ▸ Create HTML Pages of Current Directory
+void TForm1::JfSpeedButton9Click() { JfMenuItem40Click(); }
+
+// Tool bar ▸ Make Thumbnails Smaller
+void TForm1::JfSpeedButton1Click() { Loader->makeThumbnailsSmaller(); }
+
+// Tool bar ▸ Make Thumbnails Larger
+void TForm1::JfSpeedButton2Click() { Loader->makeThumbnailsLarger(); }
+
+// --- tree and grid events ------------------------------------------------------------------------------
+
+void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
+
+void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
+
+void TForm1::JamShellTree1ContextMenuSelect(const QString&) {}
+
+void TForm1::ImageEnMView1ImageSelect(int) {}
+
+void TForm1::ImageEnMView1ImageDraw(int, int, int, QPainter*) {}
+
+void TForm1::ImageEnMView1MouseMove(int, int) {}
+
+void TForm1::ImageEnMView1KeyDown(int, Qt::KeyboardModifiers) {}
+
+void TForm1::ImageEnMView1DblClick() {}
+
+}  // namespace lvx::app

@@ -1,0 +1,224 @@
+#pragma once
+// The main window: the folder tree, the preview, the thumbnail grid, the menus,
+// the tool bar, the progress bar and the status bar. It owns the shared state,
+// the catalog, the work image and the settings store, starts the program
+// (catalog, splash, the remembered folder) and shuts it down in a fixed order.
+//
+// Components keep their designer names and handlers are named component +
+// event, so the commands of the other windows can find them.
+
+#include "app/Unit17.h"
+#include "catalog/browser_context.h"
+#include "catalog/catalog_table.h"
+#include "catalog/folder_loader.h"
+#include "catalog/main_state.h"
+#include "catalog/thumbnail_builder.h"
+#include "platform/fs.h"
+#include "platform/image/work_image.h"
+#include "platform/settings/settings_store.h"
+#include "platform/widgets/folder_tree_view.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/progress_bar_control.h"
+#include "platform/widgets/qt_clipboard.h"
+#include "platform/widgets/qt_message_pump.h"
+#include "platform/widgets/qt_prompts.h"
+#include "platform/widgets/status_bar_panels.h"
+#include "platform/widgets/thumb_grid_view.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QToolButton;
+
+namespace lvx::app {
+
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr char kCaption[] = "Lumivex";
+  static constexpr char kHelpFileName[] = "lumivex.hlp";
+  // The settings folder under which the window keeps its placement.
+  static constexpr char kPlacementFolder[] = "TForm1";
+
+  // Builds the window and runs the start-up: settings, catalog, splash, grid
+  // size and the remembered folder's load. `programFolder` holds the catalog,
+  // the thumbnails and the settings file.
+  explicit TForm1(const QString& programFolder = executableFolder(), QWidget* parent = nullptr);
+  // Saves the window placement into the settings store and writes the store.
+  ~TForm1() override;
+
+  // --- owned state ---------------------------------------------------------------
+  QString ProgramFolder;  // with a trailing "/"
+  QString HelpFile;       // ProgramFolder + "lumivex.hlp"
+  MainState State;
+  ProcessLists& Lists;
+  settings::SettingsStore Settings;
+  catalog::CatalogTable EasyTable1;
+  image::WorkImage ImageEnView2;  // hidden: thumbnails are built in it
+  FileListBox FileListBox1;       // hidden: the shown folder's picture files
+
+  // --- controls ---------------------------------------------------------------------
+  QMenuBar* JfPanelMenu1 = nullptr;
+  QWidget* JfPanel1 = nullptr;  // tool bar
+  widgets::ProgressBarControl* JfProgressBar1 = nullptr;
+  QWidget* JfPanel2 = nullptr;     // the browser: left panel, splitter, grid
+  QSplitter* JfSplitter2 = nullptr;
+  QWidget* JfPanel4 = nullptr;     // tree above preview
+  QSplitter* JfSplitter1 = nullptr;
+  widgets::FolderTreeView* JamShellTree1 = nullptr;
+  widgets::ImageView* ImageEnView1 = nullptr;  // the preview
+  widgets::ThumbGridView* ImageEnMView1 = nullptr;
+  widgets::StatusBarPanels* JfStatusBar1 = nullptr;
+
+  // Tool bar.
+  QToolButton* JfSpeedButton7 = nullptr;  // Edit Options
+  QToolButton* JfSpeedButton8 = nullptr;  // Run SlideShow
+  QToolButton* JfSpeedButton9 = nullptr;  // Create HTML Pages of Current Directory
+  QToolButton* JfSpeedButton1 = nullptr;  // Make Thumbnails Smaller
+  QToolButton* JfSpeedButton2 = nullptr;  // Make Thumbnails Larger
+
+  // Menus. Numbers of the items:
+  //   &File 1: &New Folder 9, &Open 14, &Exit 23
+  //   &Edit 29: &Copy To Clipboard 30, &Options 48
+  //   &Thumbnails 31: &Scan System 32, Scan &Directory 33, &Rebuild Thumbnails 34,
+  //                   &Remove Orphans 35
+  //   &Image 37: &SlideShow 38          &Html 39: &Create Html Pages 40
+  //   &Help 41: &Contents 42, &Search Help 43, separator 45, &Lumivex Homepage 44,
+  //             separator 46, &About 47
+  //   grid pop-up PopupMenu1: Image 2 (Convert 5, Resize 6), Rename 19,
+  //                           Build Thumbnail 3, Copy to Clipboard 4, SlideShow 7,
+  //                           Properties 8
+  QMenu* JfMenuItem1 = nullptr;
+  QMenu* JfMenuItem29 = nullptr;
+  QMenu* JfMenuItem31 = nullptr;
+  QMenu* JfMenuItem37 = nullptr;
+  QMenu* JfMenuItem39 = nullptr;
+  QMenu* JfMenuItem41 = nullptr;
+  QAction* JfMenuItem9 = nullptr;
+  QAction* JfMenuItem14 = nullptr;
+  QAction* JfMenuItem23 = nullptr;
+  QAction* JfMenuItem30 = nullptr;
+  QAction* JfMenuItem48 = nullptr;
+  QAction* JfMenuItem32 = nullptr;
+  QAction* JfMenuItem33 = nullptr;
+  QAction* JfMenuItem34 = nullptr;
+  QAction* JfMenuItem35 = nullptr;
+  QAction* JfMenuItem38 = nullptr;
+  QAction* JfMenuItem40 = nullptr;
+  QAction* JfMenuItem42 = nullptr;
+  QAction* JfMenuItem43 = nullptr;
+  QAction* JfMenuItem44 = nullptr;
+  QAction* JfMenuItem47 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QMenu* JfMenuItem2 = nullptr;
+  QAction* JfMenuItem5 = nullptr;
+  QAction* JfMenuItem6 = nullptr;
+  QAction* JfMenuItem19 = nullptr;
+  QAction* JfMenuItem3 = nullptr;
+  QAction* JfMenuItem4 = nullptr;
+  QAction* JfMenuItem7 = nullptr;
+  QAction* JfMenuItem8 = nullptr;
+
+  // --- window ports and the logic behind the browser -------------------------------
+  widgets::QtMessagePump Pump;
+  widgets::QtPrompts Prompts;
+  widgets::QtClipboard Clipboard;
+  std::unique_ptr<BrowserContext> Context;
+  std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
+  std::unique_ptr<FolderLoader> Loader;
+
+  // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
+  void UpDateThumbNail(const QString& path);
+  void BuildNewThumbNail(const QString& path);
+
+  // The splash window while it is up (null once closed).
+  TForm17* splash() const { return splash_; }
+  bool afterLoadedDone() const { return afterLoaded_; }
+
+  // --- start-up and shutdown ----------------------------------------------------------
+  void JfCApplication1BeforeLoaded();
+  void JfCApplication1AfterLoaded();
+  void FormActivate();
+  void FormResize();
+  // The close request: stop the running loops. Always granted.
+  bool FormCloseQuery();
+  // The close event: release the process lists, close the catalog.
+  void FormClose();
+  // Key preview: every typed character of the window passes here first.
+  void FormKeyPress(QChar key);
+
+  // --- menus and tool bar ---------------------------------------------------------------
+  void JfMenuItem9Click();
+  void JfMenuItem14Click();
+  void JfMenuItem23Click();
+  void JfMenuItem30Click();
+  void JfMenuItem48Click();
+  void JfMenuItem32Click();
+  void JfMenuItem33Click();
+  void JfMenuItem34Click();
+  void JfMenuItem35Click();
+  void JfMenuItem38Click();
+  void JfMenuItem40Click();
+  void JfMenuItem42Click();
+  void JfMenuItem43Click();
+  void JfMenuItem44Click();
+  void JfMenuItem47Click();
+  void JfMenuItem5Click();
+  void JfMenuItem6Click();
+  void JfMenuItem19Click();
+  void JfMenuItem3Click();
+  void JfMenuItem4Click();
+  void JfMenuItem7Click();
+  void JfMenuItem8Click();
+  void JfSpeedButton7Click();
+  void JfSpeedButton8Click();
+  void JfSpeedButton9Click();
+  void JfSpeedButton1Click();
+  void JfSpeedButton2Click();
+
+  // --- tree and grid events ---------------------------------------------------------------
+  void JamShellTree1Changing();
+  void JamShellTree1Change();
+  void JamShellTree1ContextMenuSelect(const QString& verb);
+  void ImageEnMView1ImageSelect(int idx);
+  void ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas);
+  void ImageEnMView1MouseMove(int x, int y);
+  void ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers shift);
+  void ImageEnMView1DblClick();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenus();
+  void buildToolBar();
+  void connectEvents();
+  void scheduleAfterLoaded(int delayMs);
+  void restorePlacement();
+  void savePlacement();
+
+  QPointer<TForm17> splash_;
+  bool afterLoaded_ = false;
+  bool afterLoadedScheduled_ = false;
+  bool cursorOverridden_ = false;
+  bool shownOnce_ = false;
+  bool splittersPlaced_ = false;
+};
+
+// The main window of the process (null before it is built and after it is gone).
+extern TForm1* Form1;
+
+}  // namespace lvx::app

@@ -1,0 +1,110 @@
+#include "app/main_layout.h"
+#include "main_window_fixture.h"
+
+#include "catalog/catalog_table.h"
+#include "platform/fs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lvx::app {
+namespace {
+
+using testing::MainWindowTest;
+namespace keys = settings::keys;
+
+TEST_F(MainWindowTest, StartUpCreatesTheCatalogAndSetsHelpFileAndCellSize) {
+  prepareSettings([](settings::SettingsStore& s) {
+    settings::write(s, keys::ThumbNailWidth, 120);
+    settings::write(s, keys::ThumbNailHeight, 95);
+  });
+  auto form = makeForm();
+  EXPECT_TRUE(fileExists(programFolder + QLatin1String(catalog::CatalogTable::kFileName)));
+  EXPECT_EQ(form->HelpFile, programFolder + "lumivex.hlp");
+  EXPECT_EQ(form->ImageEnMView1->thumbWidth(), 120);
+  EXPECT_EQ(form->ImageEnMView1->thumbHeight(), 95);
+  EXPECT_EQ(form->windowTitle(), "Lumivex");
+  EXPECT_EQ(Form1, form.get());
+  EXPECT_TRUE(modals.boxes().empty());
+}
+
+TEST_F(MainWindowTest, RememberedFolderIsSelectedAndLoadedDuringStartUp) {
+  const QString pictures = sandbox.mkdir(QStringLiteral("pics/holiday"));
+  prepareSettings([&](settings::SettingsStore& s) { settings::write(s, keys::LastDir, pictures); });
+  auto form = makeForm();
+  EXPECT_EQ(form->JamShellTree1->selectedFolder(), pictures);
+  // The load ran inside the constructor: an empty folder shows its count.
+  EXPECT_EQ(form->JfStatusBar1->panelText(1), "0 Files");
+  EXPECT_EQ(form->JfStatusBar1->panelText(2), "0.00 MB");
+}
+
+TEST_F(MainWindowTest, BlankOrMissingLastDirSelectsNothing) {
+  for (bool writeBlank : {false, true}) {
+    SCOPED_TRACE(writeBlank ? "LastDir BLANK" : "LastDir missing");
+    if (writeBlank)
+      prepareSettings([](settings::SettingsStore& s) { settings::write(s, keys::LastDir, QStringLiteral("BLANK")); });
+    auto form = makeForm();
+    EXPECT_EQ(form->JamShellTree1->selectedFolder(), QString());
+    EXPECT_EQ(form->JfStatusBar1->panelText(1), QString());
+    form.reset();
+    processLists().create();
+  }
+}
+
+TEST_F(MainWindowTest, DamagedSettingsFileIsReportedOnceAndDefaultsApply) {
+  QFile f(programFolder + "Vars.pva");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("this is not a settings file");
+  f.close();
+  auto form = makeForm();
+  ASSERT_EQ(modals.boxes().size(), 1u);
+  EXPECT_EQ(modals.boxes()[0].icon, QMessageBox::Critical);
+  EXPECT_FALSE(modals.boxes()[0].text.isEmpty());
+  EXPECT_TRUE(fileExists(programFolder + "Vars.pva.bad"));
+  EXPECT_EQ(form->ImageEnMView1->thumbWidth(), 100);
+  EXPECT_EQ(form->JamShellTree1->selectedFolder(), QString());
+}
+
+TEST_F(MainWindowTest, SplashIsUpDuringStartUpAndGoesAtFirstActivation) {
+  auto form = makeForm();
+  QPointer<TForm17> splash = form->splash();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_EQ(splash->size(), QSize(327, 84));
+  EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+  const QPoint offCentre =
+      splash->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 1);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(waitFor([&] { return form->afterLoadedDone() && splash.isNull(); }));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, WindowPlacementIsSavedAndRestoredAtFirstShow) {
+  {
+    auto form = makeForm();
+    form->resize(640, 480);
+  }
+  processLists().create();
+  settings::SettingsStore saved;
+  QString error;
+  ASSERT_TRUE(settings::SettingsFile::load(saved, programFolder, &error));
+  for (const char* key : {"Left", "Top", "Width", "Height", "State"})
+    EXPECT_TRUE(saved.exists(QStringLiteral("TForm1/") + key)) << key;
+  EXPECT_EQ(saved.readInteger("TForm1/Width", 0), 640);
+  EXPECT_EQ(saved.readInteger("TForm1/Height", 0), 480);
+
+  auto form = makeForm();
+  EXPECT_EQ(form->size(), kDesignClientSize);  // until it is shown
+  form->show();
+  EXPECT_EQ(form->size(), QSize(640, 480));
+}
+
+}  // namespace
+}  // namespace lvx::app
