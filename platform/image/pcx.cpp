@@ -254,18 +254,20 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixe
 
 namespace {
 
-// Run-length encodes one plane line: runs of up to 63; a lone byte that looks
-// like a run marker (0xC0 and above) is written as a run of one.
-void encodeLine(std::span<const std::uint8_t> line, QByteArray& out) {
+// Run-length encodes one plane line into a buffer with room for twice its
+// length: runs of up to 63; a lone byte that looks like a run marker (0xC0 and
+// above) is written as a run of one. Returns the end of what was written.
+char* encodeLine(std::span<const std::uint8_t> line, char* out) {
   std::size_t i = 0;
   while (i < line.size()) {
     const std::uint8_t v = line[i];
     std::size_t run = 1;
     while (i + run < line.size() && run < 63 && line[i + run] == v) ++run;
-    if (run > 1 || v >= 0xC0) out.append(static_cast<char>(0xC0 | run));
-    out.append(static_cast<char>(v));
+    if (run > 1 || v >= 0xC0) *out++ = static_cast<char>(0xC0 | run);
+    *out++ = static_cast<char>(v);
     i += run;
   }
+  return out;
 }
 
 void putLe16(QByteArray& out, int offset, int value) {
@@ -300,7 +302,8 @@ Outcome<QByteArray> encode(const QImage& source) {
   const int planes = paletted ? 1 : 3;
   const int bpl = (w + 1) & ~1;  // even, as readers expect
 
-  QByteArray out(static_cast<qsizetype>(sizeof(RawHeader)), '\0');
+  // Sized for the worst case (every byte a run of one), then cut to what was written.
+  QByteArray out(static_cast<qsizetype>(sizeof(RawHeader)) + qsizetype{h} * planes * bpl * 2, '\0');
   out[0] = static_cast<char>(kManufacturer);
   out[1] = 5;
   out[2] = static_cast<char>(kRleEncoding);
@@ -314,19 +317,20 @@ Outcome<QByteArray> encode(const QImage& source) {
   putLe16(out, 68, 1);  // colour
 
   std::vector<std::uint8_t> line(static_cast<std::size_t>(bpl), 0);
+  char* at = out.data() + sizeof(RawHeader);
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int k = 0; k < planes; ++k) {
-      for (int x = 0; x < w; ++x) {
-        const QRgb c = row[x] | 0xFF000000u;
-        line[x] = static_cast<std::uint8_t>(paletted ? indexOf.value(c)
-                                            : k == 0 ? qRed(c)
-                                            : k == 1 ? qGreen(c)
-                                                     : qBlue(c));
+      if (paletted) {
+        for (int x = 0; x < w; ++x) line[x] = static_cast<std::uint8_t>(indexOf.value(row[x] | 0xFF000000u));
+      } else {
+        const int shift = 16 - 8 * k;  // red, green, blue
+        for (int x = 0; x < w; ++x) line[x] = static_cast<std::uint8_t>(row[x] >> shift);
       }
-      encodeLine(line, out);
+      at = encodeLine(line, at);
     }
   }
+  out.truncate(at - out.constData());
   if (paletted) {
     out.append(static_cast<char>(kPaletteMarker));
     for (int i = 0; i < 256; ++i) {

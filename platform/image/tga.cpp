@@ -331,16 +331,21 @@ void putLe16(QByteArray& out, int offset, int value) {
   out[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-void appendPixel(QByteArray& out, QRgb c, bool alpha) {
-  out.append(static_cast<char>(qBlue(c)));
-  out.append(static_cast<char>(qGreen(c)));
-  out.append(static_cast<char>(qRed(c)));
-  if (alpha) out.append(static_cast<char>(qAlpha(c)));
-}
+// Writes pixels into a buffer sized beforehand for the worst case.
+struct Writer {
+  char* at;
+  void byte(int v) { *at++ = static_cast<char>(v); }
+  void pixel(QRgb c, bool alpha) {
+    byte(qBlue(c));
+    byte(qGreen(c));
+    byte(qRed(c));
+    if (alpha) byte(qAlpha(c));
+  }
+};
 
 // Run-length encodes one scan line: runs of two or more equal pixels become
 // run packets, everything else raw packets; at most 128 pixels per packet.
-void encodeLine(const QRgb* row, int width, bool alpha, QByteArray& out) {
+void encodeLine(const QRgb* row, int width, bool alpha, Writer& out) {
   const QRgb mask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
   auto same = [&](int a, int b) { return ((row[a] ^ row[b]) & mask) == 0; };
   int i = 0;
@@ -348,16 +353,16 @@ void encodeLine(const QRgb* row, int width, bool alpha, QByteArray& out) {
     int run = 1;
     while (i + run < width && run < 128 && same(i, i + run)) ++run;
     if (run >= 2) {
-      out.append(static_cast<char>(0x80 | (run - 1)));
-      appendPixel(out, row[i], alpha);
+      out.byte(0x80 | (run - 1));
+      out.pixel(row[i], alpha);
       i += run;
       continue;
     }
     int j = i;
     while (j < width && j - i < 128 && !(j + 1 < width && same(j, j + 1))) ++j;
     const int n = std::max(1, j - i);
-    out.append(static_cast<char>(n - 1));
-    for (int k = 0; k < n; ++k) appendPixel(out, row[i + k], alpha);
+    out.byte(n - 1);
+    for (int k = 0; k < n; ++k) out.pixel(row[i + k], alpha);
     i += n;
   }
 }
@@ -373,14 +378,19 @@ Outcome<QByteArray> encode(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_ARGB32);
   const int w = image.width(), h = image.height();
 
-  QByteArray out(static_cast<qsizetype>(sizeof(RawHeader)), '\0');
+  const qsizetype pixelBytes = alpha ? 4 : 3;
+  // Sized for the worst case (all raw packets), then cut to what was written.
+  const qsizetype worst = qsizetype{h} * (qsizetype{w} * pixelBytes + (w + 127) / 128);
+  QByteArray out(static_cast<qsizetype>(sizeof(RawHeader)) + worst, '\0');
   out[2] = static_cast<char>(TrueColour | kRleFlag);
   putLe16(out, 12, w);
   putLe16(out, 14, h);
   out[16] = static_cast<char>(alpha ? 32 : 24);
   out[17] = static_cast<char>(alpha ? 8 : 0);  // bottom-left origin
+  Writer writer{out.data() + sizeof(RawHeader)};
   for (int y = h - 1; y >= 0; --y)
-    encodeLine(reinterpret_cast<const QRgb*>(image.constScanLine(y)), w, alpha, out);
+    encodeLine(reinterpret_cast<const QRgb*>(image.constScanLine(y)), w, alpha, writer);
+  out.truncate(writer.at - out.constData());
 
   // TGA 2.0 footer without extension or developer area.
   out.append(QByteArray(8, '\0'));
