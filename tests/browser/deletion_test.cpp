@@ -42,6 +42,7 @@ TEST(Delete, RemovesPictureThumbnailAndRecordAndMovesTheSelection) {
     rest.removeAt(c.selected);
 
     f.keys.keyDown(kKeyDelete);
+    EXPECT_FALSE(f.table.isOpen());
 
     EXPECT_EQ(f.warning.asked, 1);
     EXPECT_FALSE(QFile::exists(victim));
@@ -61,7 +62,6 @@ TEST(Delete, RemovesPictureThumbnailAndRecordAndMovesTheSelection) {
       EXPECT_TRUE(f.preview.img.isNull());
       EXPECT_EQ(f.status.panelText(2), "0.00 MB");
     }
-    EXPECT_FALSE(f.table.isOpen());
   }
 }
 

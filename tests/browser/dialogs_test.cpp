@@ -20,7 +20,7 @@ namespace {
 // Presses a key in the dialog once it runs modally; returns exec()'s result.
 int execPressing(QDialog& dialog, int key) {
   QTimer::singleShot(0, &dialog, [&dialog, key] {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QWidget* target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     if (dialog.isVisible()) dialog.done(-1);  // the key did nothing

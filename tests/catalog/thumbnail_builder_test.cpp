@@ -101,6 +101,7 @@ TEST(BuildNewThumbNail, InsertsIntoTheShownFolderAtItsSortedPlace) {
   ASSERT_EQ(h.folderFiles().size(), 2);
   const QString b = h.addPicture("B.png", 200, 150);
   h.builder.BuildNewThumbNail(b);
+  EXPECT_FALSE(h.table.isOpen());
   EXPECT_EQ(h.folderFiles(), QStringList({h.pictures + "a.png", b, h.pictures + "c.png"}));
   ASSERT_EQ(h.grid.imageCount(), 3);
   EXPECT_EQ(h.grid.cells[1], h.record(b)->Filestore);
@@ -109,7 +110,6 @@ TEST(BuildNewThumbNail, InsertsIntoTheShownFolderAtItsSortedPlace) {
   EXPECT_EQ(h.fileList.count(), 3);
   EXPECT_EQ(h.status.panelText(2), megabytesText(QFileInfo(h.pictures + "a.png").size() +
                                                  QFileInfo(b).size() + QFileInfo(h.pictures + "c.png").size()));
-  EXPECT_FALSE(h.table.isOpen());
 }
 
 TEST(UpDateThumbNail, RebuildsInPlaceInTheShownFolder) {
@@ -124,6 +124,7 @@ TEST(UpDateThumbNail, RebuildsInPlaceInTheShownFolder) {
   h.addPicture("a.png", 800, 200, QColor(10, 200, 10));
   settings::write(h.settings, settings::keys::ThumbNailWidth, 120);
   h.builder.UpDateThumbNail(a);
+  EXPECT_FALSE(h.table.isOpen());
 
   const auto rec = h.record(a);
   ASSERT_TRUE(rec);
@@ -136,7 +137,6 @@ TEST(UpDateThumbNail, RebuildsInPlaceInTheShownFolder) {
   EXPECT_EQ(h.grid.selected, 0);
   EXPECT_EQ(h.status.panelText(2),
             megabytesText(QFileInfo(a).size() + QFileInfo(h.pictures + "b.png").size()));
-  EXPECT_FALSE(h.table.isOpen());
 }
 
 TEST(UpDateThumbNail, OutsideTheShownFolderLeavesGridAndStatusAlone) {
