@@ -53,11 +53,16 @@ CREATE INDEX "Userdefine" ON "Lumivex" ("Userdefine" COLLATE NOCASE);
 // move runs through the "Filename" index in this order.
 constexpr const char* kOrder = " ORDER BY \"Filename\" COLLATE NOCASE, \"id\" LIMIT 1";
 
-// Posts (and deletions) are committed in batches of this many.
+// NOTE: the connection keeps one transaction open between calls: a read
+// transaction, renewed as a write transaction by the first post or deletion,
+// and committed after kBatchSize of them, on flushBuffers and on close. Reads
+// then take no locks of their own (a lookup costs about half as much), a
+// folder load of new pictures is not one commit per record, and the table's
+// own reads see its pending writes. WAL keeps every commit whole.
 constexpr int kBatchSize = 64;
 // Page cache: -KiB as PRAGMA cache_size takes it.
-constexpr int kSmallCacheKiB = 256;
-constexpr int kLargeCacheKiB = 8192;
+constexpr int kSmallCacheKiB = 2048;
+constexpr int kLargeCacheKiB = 16384;
 constexpr int kBusyTimeoutMs = 3000;
 
 QString sqliteError(sqlite3* db) {
@@ -159,8 +164,10 @@ struct CatalogTable::Statements {
   sqlite3_stmt* update = nullptr;
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* count = nullptr;
-  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* beginRead = nullptr;
+  sqlite3_stmt* beginWrite = nullptr;
   sqlite3_stmt* commit = nullptr;
+  bool unsynced = false;  // batches committed since the last checkpoint
 
   // Where the cursor stands in the table's order, as stored (the fields of
   // current() may have been changed by the caller since).
@@ -200,7 +207,8 @@ struct CatalogTable::Statements {
          "\"Userdescrip\" = ?10, \"Userdefine\" = ?11 WHERE \"id\" = ?12"},
         {&remove, "DELETE FROM \"Lumivex\" WHERE \"id\" = ?1"},
         {&count, "SELECT count(*) FROM \"Lumivex\""},
-        {&begin, "BEGIN IMMEDIATE"},
+        {&beginRead, "BEGIN"},
+        {&beginWrite, "BEGIN IMMEDIATE"},
         {&commit, "COMMIT"},
     };
     for (auto& s : all) {
@@ -216,10 +224,33 @@ struct CatalogTable::Statements {
 
   void finalize() {
     for (sqlite3_stmt** st :
-         {&locateExact, &locateNoCase, &first, &after, &insert, &update, &remove, &count, &begin, &commit}) {
+         {&locateExact, &locateNoCase, &first, &after, &insert, &update, &remove, &count, &beginRead, &beginWrite,
+          &commit}) {
       sqlite3_finalize(*st);
       *st = nullptr;
     }
+  }
+
+  static bool run(sqlite3_stmt* st) {
+    StepGuard guard{st};
+    return sqlite3_step(st) == SQLITE_DONE;
+  }
+  // Before a read: the open transaction, or a new read transaction.
+  void beginReading(sqlite3* db) {
+    if (sqlite3_get_autocommit(db)) run(beginRead);
+  }
+  // Before a write: a transaction that holds the write lock. A read
+  // transaction is ended first, so the write never meets a stale snapshot.
+  bool beginWriting(sqlite3* db, int pendingWrites) {
+    if (!sqlite3_get_autocommit(db) && pendingWrites == 0) run(commit);
+    return !sqlite3_get_autocommit(db) || run(beginWrite);
+  }
+  // Ends the open transaction; false when its writes could not be committed.
+  bool commitOpen(sqlite3* db, int pendingWrites) {
+    if (sqlite3_get_autocommit(db)) return true;
+    if (!run(commit)) return false;
+    if (pendingWrites > 0) unsynced = true;
+    return true;
   }
 };
 
@@ -320,9 +351,11 @@ bool CatalogTable::open(QString* error) {
 void CatalogTable::close() {
   if (!db_) return;
   cancel();
-  flushBuffers();
+  // Closing checkpoints the log itself.
+  stmts_->commitOpen(db_, pendingWrites_);
   // Whatever could not be committed is rolled back, never stored half done.
   if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+  stmts_->unsynced = false;
   stmts_->finalize();
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -352,6 +385,7 @@ bool CatalogTable::locate(const QString& path, LocateOptions options) {
   cancel();
   Statements& s = *stmts_;
   sqlite3_stmt* st = options.caseInsensitive ? s.locateNoCase : s.locateExact;
+  s.beginReading(db_);
   s.key = path.toUtf8();
   sqlite3_bind_text(st, 1, s.key.constData(), static_cast<int>(s.key.size()), SQLITE_STATIC);
   const bool found = fetch(st, &current_);
@@ -371,6 +405,7 @@ bool CatalogTable::first() {
   if (!db_) return false;
   cancel();
   Statements& s = *stmts_;
+  s.beginReading(db_);
   const bool found = fetch(s.first, &current_);
   eof_ = !found;
   if (found) {
@@ -398,6 +433,7 @@ bool CatalogTable::next() {
   cancel();
   if (eof_) return false;
   Statements& s = *stmts_;
+  s.beginReading(db_);
   const bool found = fetchAfter(s.after, s.posFilename, s.posId, &current_);
   eof_ = !found;
   if (found) {
@@ -411,6 +447,7 @@ bool CatalogTable::next() {
 
 int CatalogTable::recordCount() {
   if (!db_) return 0;
+  stmts_->beginReading(db_);
   StepGuard guard{stmts_->count};
   if (sqlite3_step(stmts_->count) != SQLITE_ROW) return 0;
   return sqlite3_column_int(stmts_->count, 0);
@@ -453,21 +490,10 @@ void CatalogTable::cancel() {
   state_ = State::Browse;
 }
 
-namespace {
-
-// Opens the write transaction of the current batch when none is open.
-bool beginBatch(sqlite3* db, sqlite3_stmt* begin) {
-  if (!sqlite3_get_autocommit(db)) return true;
-  StepGuard guard{begin};
-  return sqlite3_step(begin) == SQLITE_DONE;
-}
-
-}  // namespace
-
 bool CatalogTable::post() {
   if (!db_ || (state_ != State::Append && state_ != State::Edit)) return false;
   Statements& s = *stmts_;
-  if (!beginBatch(db_, s.begin)) return false;
+  if (!s.beginWriting(db_, pendingWrites_)) return false;
   sqlite3_stmt* st = state_ == State::Append ? s.insert : s.update;
   bool ok = false;
   {
@@ -482,7 +508,7 @@ bool CatalogTable::post() {
   s.posId = current_.id;
   eof_ = false;
   state_ = State::Browse;
-  if (++pendingWrites_ >= kBatchSize) flushBuffers();
+  if (++pendingWrites_ >= kBatchSize && s.commitOpen(db_, pendingWrites_)) pendingWrites_ = 0;
   return true;
 }
 
@@ -495,7 +521,7 @@ bool CatalogTable::deleteRecord() {
   cancel();  // an edit in progress: the stored record is the one deleted
   if (eof_) return false;
   Statements& s = *stmts_;
-  if (!beginBatch(db_, s.begin)) return false;
+  if (!s.beginWriting(db_, pendingWrites_)) return false;
   bool ok = false;
   {
     StepGuard guard{s.remove};
@@ -512,17 +538,21 @@ bool CatalogTable::deleteRecord() {
   } else {
     current_ = Record{};
   }
-  if (++pendingWrites_ >= kBatchSize) flushBuffers();
+  if (++pendingWrites_ >= kBatchSize && s.commitOpen(db_, pendingWrites_)) pendingWrites_ = 0;
   return true;
 }
 
 void CatalogTable::flushBuffers() {
   if (!db_) return;
-  if (!sqlite3_get_autocommit(db_)) {
-    StepGuard guard{stmts_->commit};
-    if (sqlite3_step(stmts_->commit) != SQLITE_DONE) return;  // tried again at the next flush
-  }
+  Statements& s = *stmts_;
+  if (!s.commitOpen(db_, pendingWrites_)) return;  // tried again at the next flush
   pendingWrites_ = 0;
+  // Commits are not synced one by one (synchronous=NORMAL); a checkpoint
+  // syncs the log and copies it into the file.
+  if (s.unsynced) {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    s.unsynced = false;
+  }
 }
 
 bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {
