@@ -168,6 +168,10 @@ struct CatalogTable::Statements {
   sqlite3_stmt* beginWrite = nullptr;
   sqlite3_stmt* commit = nullptr;
   bool unsynced = false;  // batches committed since the last checkpoint
+  // The number of records, kept while one transaction lasts (orphan removal
+  // asks for it after every deletion); other connections' changes can only
+  // show in a new transaction.
+  int cachedCount = -1;
 
   // Where the cursor stands in the table's order, as stored (the fields of
   // current() may have been changed by the caller since).
@@ -237,13 +241,18 @@ struct CatalogTable::Statements {
   }
   // Before a read: the open transaction, or a new read transaction.
   void beginReading(sqlite3* db) {
-    if (sqlite3_get_autocommit(db)) run(beginRead);
+    if (sqlite3_get_autocommit(db)) {
+      cachedCount = -1;
+      run(beginRead);
+    }
   }
   // Before a write: a transaction that holds the write lock. A read
   // transaction is ended first, so the write never meets a stale snapshot.
   bool beginWriting(sqlite3* db, int pendingWrites) {
     if (!sqlite3_get_autocommit(db) && pendingWrites == 0) run(commit);
-    return !sqlite3_get_autocommit(db) || run(beginWrite);
+    if (!sqlite3_get_autocommit(db)) return true;
+    cachedCount = -1;
+    return run(beginWrite);
   }
   // Ends the open transaction; false when its writes could not be committed.
   bool commitOpen(sqlite3* db, int pendingWrites) {
@@ -343,6 +352,8 @@ bool CatalogTable::open(QString* error) {
   current_ = Record{};
   stmts_->posFilename.clear();
   stmts_->posId = 0;
+  stmts_->cachedCount = -1;
+  stmts_->unsynced = false;
   pendingWrites_ = 0;
   if (error) error->clear();
   return true;
@@ -447,10 +458,13 @@ bool CatalogTable::next() {
 
 int CatalogTable::recordCount() {
   if (!db_) return 0;
-  stmts_->beginReading(db_);
-  StepGuard guard{stmts_->count};
-  if (sqlite3_step(stmts_->count) != SQLITE_ROW) return 0;
-  return sqlite3_column_int(stmts_->count, 0);
+  Statements& s = *stmts_;
+  s.beginReading(db_);
+  if (s.cachedCount >= 0) return s.cachedCount;
+  StepGuard guard{s.count};
+  if (sqlite3_step(s.count) != SQLITE_ROW) return 0;
+  s.cachedCount = sqlite3_column_int(s.count, 0);
+  return s.cachedCount;
 }
 
 // ---------------------------------------------------------------------------
@@ -503,6 +517,7 @@ bool CatalogTable::post() {
     ok = sqlite3_step(st) == SQLITE_DONE && (state_ == State::Append || sqlite3_changes(db_) == 1);
   }
   if (!ok) return false;  // still appending or editing; the caller may cancel
+  if (state_ == State::Append && s.cachedCount >= 0) ++s.cachedCount;
   current_.id = state_ == State::Append ? sqlite3_last_insert_rowid(db_) : s.posId;
   s.posFilename = current_.Filename;
   s.posId = current_.id;
@@ -529,6 +544,7 @@ bool CatalogTable::deleteRecord() {
     ok = sqlite3_step(s.remove) == SQLITE_DONE && sqlite3_changes(db_) == 1;
   }
   if (!ok) return false;
+  if (s.cachedCount > 0) --s.cachedCount;
   // The cursor moves to the record that followed the deleted one.
   const bool found = fetchAfter(s.after, s.posFilename, s.posId, &current_);
   eof_ = !found;
@@ -581,6 +597,7 @@ bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {
   eof_ = true;
   s.posFilename.clear();
   s.posId = 0;
+  s.cachedCount = -1;
   if (!wasOpen) close();
   if (ok && error) error->clear();
   return ok;
