@@ -34,7 +34,9 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <ctime>
 
 extern char** environ;
 
@@ -85,7 +87,8 @@ void warmPageCache(const QStringList& files) {
 struct Method {
   const char* name;
   std::function<double()> run;
-  std::vector<double> rounds;
+  std::vector<double> rounds;  // wall seconds
+  std::vector<double> cpu;     // processor seconds (ours or the child processes)
 };
 
 struct Stages {
@@ -165,13 +168,26 @@ QString freshFolder(const QTemporaryDir& tmp) {
   return dir;
 }
 
+// Processor time of this thread plus that of the finished child processes:
+// less sensitive than wall time to other work on the machine.
+double cpuSeconds() {
+  timespec self{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &self);
+  rusage kids{};
+  getrusage(RUSAGE_CHILDREN, &kids);
+  auto tv = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec * 1e-6; };
+  return double(self.tv_sec) + self.tv_nsec * 1e-9 + tv(kids.ru_utime) + tv(kids.ru_stime);
+}
+
 // Runs the methods for `rounds` rounds, rotating their order each round so
 // that no method always runs right after another.
 void measure(std::vector<Method>& methods, int rounds) {
   for (int r = 0; r < rounds; ++r) {
     for (std::size_t i = 0; i < methods.size(); ++i) {
       Method& m = methods[(i + r) % methods.size()];
+      const double before = cpuSeconds();
       m.rounds.push_back(m.run());
+      m.cpu.push_back(cpuSeconds() - before);
     }
   }
 }
@@ -278,10 +294,10 @@ int main(int, char** argv) {
                          const double t = oursOnce(files, freshFolder(tmp), &s);
                          stages.push_back(s);
                          return t;
-                       }, {}});
-    methods.push_back({"bare quarter decode", [&] { return bareDecodeOnce(files); }, {}});
-    if (haveVips) methods.push_back({"vipsthumbnail", [&] { return vipsOnce(files, freshFolder(tmp)); }, {}});
-    if (haveDjpeg && c.withDjpeg) methods.push_back({"djpeg 1/4", [&] { return djpegOnce(files); }, {}});
+                       }, {}, {}});
+    methods.push_back({"bare quarter decode", [&] { return bareDecodeOnce(files); }, {}, {}});
+    if (haveVips) methods.push_back({"vipsthumbnail", [&] { return vipsOnce(files, freshFolder(tmp)); }, {}, {}});
+    if (haveDjpeg && c.withDjpeg) methods.push_back({"djpeg 1/4", [&] { return djpegOnce(files); }, {}, {}});
     measure(methods, rounds);
 
     const double n = static_cast<double>(files.size());
@@ -292,7 +308,8 @@ int main(int, char** argv) {
         std::printf("  %-22s failed\n", m.name);
         continue;
       }
-      std::printf("  %-22s %8.2f   (rounds:", m.name, median(m.rounds) * 1e3 / n);
+      std::printf("  %-22s %8.2f   cpu %8.2f   (rounds:", m.name, median(m.rounds) * 1e3 / n,
+                  median(m.cpu) * 1e3 / n);
       for (double t : m.rounds) std::printf(" %.2f", t * 1e3 / n);
       std::printf(")\n");
     }
@@ -310,6 +327,9 @@ int main(int, char** argv) {
     const Method* bare = find("bare quarter decode");
     if (ours && bare)
       std::printf("  ours / bare quarter decode: %.3f\n", median(ours->rounds) / median(bare->rounds));
+    for (const char* anchor : {"vipsthumbnail", "djpeg 1/4", "bare quarter decode"})
+      if (const Method* a = find(anchor); ours && a)
+        std::printf("  processor time, ours / %s: %.3f\n", anchor, median(ours->cpu) / median(a->cpu));
     if (const Method* vips = find("vipsthumbnail"); ours && vips)
       ratios.push_back({c.ratioName, median(ours->rounds), median(vips->rounds), "vipsthumbnail"});
     if (const Method* djpeg = find("djpeg 1/4"); ours && djpeg)
