@@ -55,6 +55,12 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
                                    *JfProgressBar1, Pump, Prompts, Clipboard, ProgramFolder});
   ThumbBuilder = std::make_unique<ThumbnailBuilder>(*Context);
   Loader = std::make_unique<FolderLoader>(*Context, *ThumbBuilder);
+  Selection = std::make_unique<SelectionPreview>(*Context);
+  DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
+  RenameFileDialog = std::make_unique<RenameDialog>(this);
+  FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
+  Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
+  Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
   connectEvents();
   FormResize();
 
@@ -69,6 +75,11 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
     Prompts.showError(loadError);  // told once; the store starts from its defaults
 
   JfCApplication1BeforeLoaded();
+
+  // The windows that live for the whole run are made hidden after the
+  // before-loaded step.
+  Form2 = std::make_unique<TForm2>(this);
+  Form2->hide();
 }
 
 TForm1::~TForm1() {
@@ -411,7 +422,7 @@ void TForm1::BuildNewThumbNail(const QString& path) { ThumbBuilder->BuildNewThum
 // --- menu handlers -----------------------------------------------------------------------------------
 
 // File ▸ New Folder
-void TForm1::JfMenuItem9Click() {}
+void TForm1::JfMenuItem9Click() { Commands->newFolder(); }
 
 // File ▸ Open
 void TForm1::JfMenuItem14Click() {}
@@ -420,7 +431,7 @@ void TForm1::JfMenuItem14Click() {}
 void TForm1::JfMenuItem23Click() { close(); }
 
 // Edit ▸ Copy To Clipboard
-void TForm1::JfMenuItem30Click() {}
+void TForm1::JfMenuItem30Click() { Commands->copyToClipboard(); }
 
 // Edit ▸ Options
 void TForm1::JfMenuItem48Click() {}
@@ -462,10 +473,10 @@ void TForm1::JfMenuItem5Click() {}
 void TForm1::JfMenuItem6Click() {}
 
 // Grid pop-up ▸ Rename
-void TForm1::JfMenuItem19Click() {}
+void TForm1::JfMenuItem19Click() { Commands->rename(); }
 
 // Grid pop-up ▸ Build Thumbnail
-void TForm1::JfMenuItem3Click() {}
+void TForm1::JfMenuItem3Click() { Commands->buildThumbnail(); }
 
 // Grid pop-up ▸ Copy to Clipboard
 void TForm1::JfMenuItem4Click() { JfMenuItem30Click(); }
@@ -474,7 +485,7 @@ void TForm1::JfMenuItem4Click() { JfMenuItem30Click(); }
 void TForm1::JfMenuItem7Click() { JfMenuItem38Click(); }
 
 // Grid pop-up ▸ Properties (disabled)
-void TForm1::JfMenuItem8Click() {}
+void TForm1::JfMenuItem8Click() { Commands->properties(); }
 
 // Tool bar ▸ Edit Options
 void TForm1::JfSpeedButton7Click() { JfMenuItem48Click(); }
@@ -497,15 +508,25 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString&) {}
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb) {
+  bool execute = true;
+  Commands->treeContextMenuSelect(verb, execute);  // shown, never carried out
+}
 
-void TForm1::ImageEnMView1ImageSelect(int) {}
+void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }
 
-void TForm1::ImageEnMView1ImageDraw(int, int, int, QPainter*) {}
+void TForm1::ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas) {
+  if (canvas) Selection->imageDraw(idx, left, top, *canvas);
+}
 
-void TForm1::ImageEnMView1MouseMove(int, int) {}
+void TForm1::ImageEnMView1MouseMove(int x, int y) { Selection->mouseMove(x, y); }
 
-void TForm1::ImageEnMView1KeyDown(int, Qt::KeyboardModifiers) {}
+void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
+  if (key == Qt::Key_Delete)
+    Keys->keyDown(kKeyDelete);
+  else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    Keys->keyDown(kKeyEnter);
+}
 
 void TForm1::ImageEnMView1DblClick() {}
 

@@ -8,6 +8,12 @@
 // event, so the commands of the other windows can find them.
 
 #include "app/Unit17.h"
+#include "browser/Unit12.h"
+#include "browser/Unit19.h"
+#include "browser/Unit2.h"
+#include "browser/deletion.h"
+#include "browser/file_commands.h"
+#include "browser/selection.h"
 #include "catalog/browser_context.h"
 #include "catalog/catalog_table.h"
 #include "catalog/folder_loader.h"
@@ -134,6 +140,14 @@ class TForm1 : public QWidget {
   std::unique_ptr<BrowserContext> Context;
   std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
   std::unique_ptr<FolderLoader> Loader;
+  std::unique_ptr<SelectionPreview> Selection;
+  std::unique_ptr<DeleteWarning> DeleteWarningDialog;
+  std::unique_ptr<RenameDialog> RenameFileDialog;
+  std::unique_ptr<PropertiesDialog> FilePropertiesDialog;
+  std::unique_ptr<GridKeys> Keys;
+  std::unique_ptr<FileCommands> Commands;
+  // The rename dialog's instance made at start-up (each rename shows a fresh one).
+  std::unique_ptr<TForm2> Form2;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);
