@@ -87,7 +87,7 @@ QString megapixelText(std::int64_t maxPixels) {
 }
 
 QString tooLargeText(std::int64_t maxPixels) {
-  return QStringLiteral("The picture is larger than %1.").arg(megapixelText(maxPixels));
+  return QStringLiteral("The picture is larger than %1").arg(megapixelText(maxPixels));
 }
 
 // --- libjpeg glue ------------------------------------------------------------
@@ -236,18 +236,18 @@ bool sniff(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0x
 Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreData) {
   auto more = [&] {
     if (needMoreData) *needMoreData = true;
-    return Outcome<Header>::failure(QStringLiteral("The JPEG file ends before its frame header."));
+    return Outcome<Header>::failure(QStringLiteral("The JPEG file ends before its frame header"));
   };
   auto corrupt = [](const char* why) {
-    return Outcome<Header>::failure(QStringLiteral("The JPEG file is damaged: %1.").arg(QLatin1String(why)));
+    return Outcome<Header>::failure(QStringLiteral("The JPEG file is damaged: %1").arg(QLatin1String(why)));
   };
   if (needMoreData) *needMoreData = false;
   static constexpr std::uint8_t kStart[] = {0xFF, 0xD8, 0xFF};
   if (bytes.size() < 3) {
     if (std::equal(bytes.begin(), bytes.end(), kStart)) return more();
-    return Outcome<Header>::failure(QStringLiteral("Not a JPEG file."));
+    return Outcome<Header>::failure(QStringLiteral("Not a JPEG file"));
   }
-  if (!sniff(bytes)) return Outcome<Header>::failure(QStringLiteral("Not a JPEG file."));
+  if (!sniff(bytes)) return Outcome<Header>::failure(QStringLiteral("Not a JPEG file"));
 
   const std::size_t size = bytes.size();
   const std::uint8_t* b = bytes.data();
@@ -305,11 +305,11 @@ int autoDenominator(int width, int height, int requestedWidth, int requestedHeig
 
 Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
-    return Outcome<QImage>::failure(QStringLiteral("JPEG pictures decode at 1/1, 1/2, 1/4 or 1/8 only."));
+    return Outcome<QImage>::failure(QStringLiteral("JPEG pictures decode at 1/1, 1/2, 1/4 or 1/8 only"));
   bool more = false;
   const auto header = readHeader(bytes, &more);
   if (!header)
-    return Outcome<QImage>::failure(more ? QStringLiteral("The JPEG file ends before its picture data.")
+    return Outcome<QImage>::failure(more ? QStringLiteral("The JPEG file ends before its picture data")
                                          : header.error);
   if (!pixelCountOk(header->width, header->height, maxPixels))
     return Outcome<QImage>::failure(tooLargeText(maxPixels));
@@ -334,7 +334,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
     return Outcome<QImage>::failure(why);
   };
   if (setjmp(job->err.jump))
-    return fail(QStringLiteral("The JPEG picture cannot be decoded: %1.").arg(QString::fromLocal8Bit(job->err.message)));
+    return fail(QStringLiteral("The JPEG picture cannot be decoded: %1").arg(QString::fromLocal8Bit(job->err.message)));
 
   job->progress.progress_monitor = limitScans;
   cinfo.progress = &job->progress;
@@ -344,7 +344,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   // The first scan's header has been read: a file that ends here has no
   // picture data at all, and is refused rather than shown as flat grey.
   if (job->err.sawEndOfData || cinfo.src->bytes_in_buffer == 0)
-    return fail(QStringLiteral("The JPEG file ends before its picture data."));
+    return fail(QStringLiteral("The JPEG file ends before its picture data"));
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   switch (cinfo.jpeg_color_space) {
@@ -353,7 +353,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
     case JCS_RGB: cinfo.out_color_space = kRgb32Decode; break;
     case JCS_CMYK:
     case JCS_YCCK: cinfo.out_color_space = JCS_CMYK; break;
-    default: return fail(QStringLiteral("The JPEG picture has an unsupported colour space."));
+    default: return fail(QStringLiteral("The JPEG picture has an unsupported colour space"));
   }
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(denominator);
@@ -367,7 +367,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
   job->image = QImage(width, height, QImage::Format_RGB32);
-  if (job->image.isNull()) return fail(QStringLiteral("Not enough memory for the picture."));
+  if (job->image.isNull()) return fail(QStringLiteral("Not enough memory for the JPEG picture"));
   if (!cmyk) {
     JSAMPROW rows[8];
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -393,18 +393,18 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
 
   if (header->orientation > 1) {
     image = orient(image, header->orientation);
-    if (image.isNull()) return Outcome<QImage>::failure(QStringLiteral("Not enough memory for the picture."));
+    if (image.isNull()) return Outcome<QImage>::failure(QStringLiteral("Not enough memory for the JPEG picture"));
   }
   return Outcome<QImage>::success(std::move(image));
 }
 
 Outcome<QByteArray> encode(const QImage& image, int quality) {
-  if (image.isNull()) return Outcome<QByteArray>::failure(QStringLiteral("There is no picture to encode."));
+  if (image.isNull()) return Outcome<QByteArray>::failure(QStringLiteral("There is no picture to encode"));
   // RGB32 and ARGB32 are read as they are (the alpha byte is skipped).
   QImage source = image;
   if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32)
     source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (source.isNull()) return Outcome<QByteArray>::failure(QStringLiteral("Not enough memory for the picture."));
+  if (source.isNull()) return Outcome<QByteArray>::failure(QStringLiteral("Not enough memory for the JPEG picture"));
 
   // See decode() for why the state lives in one heap block.
   struct Job {
@@ -421,7 +421,7 @@ Outcome<QByteArray> encode(const QImage& image, int quality) {
   if (setjmp(job->err.jump)) {
     jpeg_destroy_compress(&cinfo);
     return Outcome<QByteArray>::failure(
-        QStringLiteral("The JPEG picture cannot be encoded: %1.").arg(QString::fromLocal8Bit(job->err.message)));
+        QStringLiteral("The JPEG picture cannot be encoded: %1").arg(QString::fromLocal8Bit(job->err.message)));
   }
   // A first guess of the compressed size saves most regrowing.
   job->out.resize(std::max<qsizetype>(4096, qsizetype(source.width()) * source.height() / 4));
