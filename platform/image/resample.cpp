@@ -24,15 +24,17 @@
 // They are stored as 16-bit integers with 14 fraction bits whose sum is
 // exactly 1 << 14, so a flat colour stays exactly flat.
 //
-// Passes: filtering down columns is the cheap direction (a weight applies to
-// a whole row at once, so SIMD needs no shuffling), so both passes run that
+// Passes: filtering down columns is the cheap direction (one weight applies
+// to a whole source row, so SIMD lanes never need regrouping across pixels;
+// filtering along rows was several times slower), so both passes run that
 // way and write their result transposed: the first pass filters the source's
 // columns into an intermediate whose rows are the source's columns, the
 // second filters the intermediate's columns and writes them as rows of the
 // result. The intermediate holds 16-bit values with 6 fraction bits and no
 // clamping, so overshoot of one pass is not clipped before the other has seen
 // it; the second pass rounds and clamps to 8 bits. A side whose size does not
-// change is an exact copy and its pass is skipped.
+// change is an exact copy and its pass is skipped (when only the width
+// changes, the source is transposed first).
 
 namespace lvx::image {
 namespace {
