@@ -95,18 +95,11 @@ struct Stages {
   double load = 0, resample = 0, save = 0;
 };
 
-// Thumbnails are written without a flush to disk (a lost one is rebuilt),
-// where the work image offers the choice.
-template <class W>
-void useThumbnailWrites(W& w) {
-  if constexpr (requires { w.setDurableWrites(false); }) w.setDurableWrites(false);
-}
-
 // Our pipeline through the work image, as the folder load drives it: each
 // picture's thumbnail is a new file in `outDir`.
 double oursOnce(const QStringList& files, const QString& outDir, Stages* stages) {
   lvx::image::WorkImage w;
-  useThumbnailWrites(w);
+  w.setDurableWrites(false);  // as thumbnail building does: no flush per file
   Stages s;
   const auto t0 = Clock::now();
   for (const QString& f : files) {
