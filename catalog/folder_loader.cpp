@@ -103,11 +103,13 @@ void FolderLoader::selectionChanged() {
       if (stopped()) break;
       ctx_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = ctx_.table.current();
-      if (!fileExists(rec.Filestore) || recordIsStale(rec, listed)) {
+      bool hasThumbnail = fileExists(rec.Filestore);
+      if (!hasThumbnail || recordIsStale(rec, listed)) {
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
         ctx_.table.post();
+        hasThumbnail = fileExists(rec.Filestore);
       }
-      if (fileExists(rec.Filestore)) {
+      if (hasThumbnail) {
         ctx_.grid.appendImage(rec.Filestore);
         st.FolderBytes += static_cast<long double>(rec.Filesize.value_or(0));
         ctx_.lists.FolderFiles->append(st.CurrentFile);
