@@ -35,16 +35,16 @@ void writeParadox(const QString& path, const std::vector<PxField>& fields,
   pxdoc_t* doc = PX_new3(pxError, pxMalloc, pxRealloc, pxFree, nullptr);
   ASSERT_NE(doc, nullptr);
   // pxlib takes ownership of the field list and frees it with pxFree.
-  auto* spec = static_cast<pxfield_t*>(std::malloc(sizeof(pxfield_t) * fields.size()));
+  auto* fieldDefs = static_cast<pxfield_t*>(std::malloc(sizeof(pxfield_t) * fields.size()));
   int recordSize = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    spec[i].px_fname = strdup(fields[i].name);
-    spec[i].px_ftype = fields[i].type;
-    spec[i].px_flen = fields[i].length;
-    spec[i].px_fdc = 0;
+    fieldDefs[i].px_fname = strdup(fields[i].name);
+    fieldDefs[i].px_ftype = fields[i].type;
+    fieldDefs[i].px_flen = fields[i].length;
+    fieldDefs[i].px_fdc = 0;
     recordSize += fields[i].length;
   }
-  ASSERT_EQ(PX_create_file(doc, spec, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
+  ASSERT_EQ(PX_create_file(doc, fieldDefs, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
                            pxfFileTypNonIndexDB),
             0);
   std::vector<char> record(static_cast<std::size_t>(recordSize));
