@@ -131,11 +131,18 @@ std::string shellQuote(const QString& s) {
 // --- cold load --------------------------------------------------------------------
 
 void coldLoad(const QString& corpus) {
-  const QString folder = corpus + "/12mp/";
+  QString folder = corpus + "/12mp/";
   QStringList files = QDir(folder).entryList({"*.jpg"}, QDir::Files, QDir::Name);
   if (files.isEmpty()) {
     std::printf("cold_load: no corpus in %s (run bench/make-corpus)\n", qPrintable(folder));
     return;
+  }
+  // A quick run loads a folder of the first 20 pictures only.
+  QTemporaryDir quickFolder;
+  if (bench::quick() && files.size() > 20) {
+    files = files.mid(0, 20);
+    for (const QString& f : files) QFile::link(folder + f, quickFolder.path() + "/" + f);
+    folder = quickFolder.path() + "/";
   }
   const int rounds = bench::quick() ? 1 : 3;
   std::string anchor = "VIPS_CONCURRENCY=1 vipsthumbnail -s 100x";
