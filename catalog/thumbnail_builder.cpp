@@ -120,36 +120,24 @@ bool ThumbnailBuilder::inShownFolder(const QString& path) const {
 void ThumbnailBuilder::insertIntoGrid(const QString& path) {
   if (!ctx_.lists.alive()) return;
   MainState& st = ctx_.state;
+  // The list is kept in name order, so adding at the sorted place is the sort.
   QStringList& files = *ctx_.lists.FolderFiles;
-  files.append(path);
-  std::sort(files.begin(), files.end(), lessIgnoringCase);
-  qsizetype index = files.indexOf(path);
-  if (index < 0) index = files.size() - 1;
-  ctx_.grid.insertImage(static_cast<int>(index), ctx_.table.current().Filestore);
+  const auto at = std::upper_bound(files.begin(), files.end(), path, lessIgnoringCase);
+  const int index = static_cast<int>(at - files.begin());
+  files.insert(index, path);
+  ctx_.grid.insertImage(index, ctx_.table.current().Filestore);
   ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
   st.FolderBytes += st.CurrentFileBytes;
   ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
-  ctx_.fileList.add(splitPath(path).name + splitPath(path).extension);
+  const PathParts parts = splitPath(path);
+  ctx_.fileList.add(parts.name + parts.extension);
   ctx_.lists.FolderFileCount = ctx_.fileList.count();
   st.FilesText = filesText(ctx_.lists.FolderFileCount);
   ctx_.status.setPanelText(1, st.FilesText);
 }
 
-bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::function<bool()>& stopped) {
-  MainState& st = ctx_.state;
-  const QString path = st.CurrentFile;
-  catalog::Record& rec = ctx_.table.current();
-
-  if (stopped()) return false;
-  const image::Params params = ctx_.work.paramsFromFile(path);
-  rec.Width = params.width;
-  rec.Height = params.height;
-
-  if (stopped()) return false;
-  queryFile(path);
-  st.FolderBytes += st.CurrentFileBytes;
-
-  if (stopped()) return false;
+void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+                                      bool announceUnknown) {
   bool decoded = false;
   bool resampleWhenWide = false;
   switch (params.format) {
@@ -176,7 +164,7 @@ bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::functi
       decoded = ctx_.work.loadFromFile(path, params.format).ok;
       break;
     case Format::Unknown:
-      ctx_.prompts.showMessage(kFormatNotSupported);
+      if (announceUnknown) ctx_.prompts.showMessage(kFormatNotSupported);
       break;
     default:  // a further format of the image layer: no thumbnail, no message
       break;
@@ -185,6 +173,24 @@ bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::functi
     usePlaceholder(s.width);
   else if (resampleWhenWide && ctx_.work.width() >= s.width)
     ctx_.work.resample(s.width, -1);
+}
+
+bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::function<bool()>& stopped) {
+  MainState& st = ctx_.state;
+  const QString path = st.CurrentFile;
+  catalog::Record& rec = ctx_.table.current();
+
+  if (stopped()) return false;
+  const image::Params params = ctx_.work.paramsFromFile(path);
+  rec.Width = params.width;
+  rec.Height = params.height;
+
+  if (stopped()) return false;
+  queryFile(path);
+  st.FolderBytes += st.CurrentFileBytes;
+
+  if (stopped()) return false;
+  decodeByFormat(path, params, s, /*announceUnknown=*/true);
 
   if (stopped()) return false;
   commonEnding(path, s.quality, /*query=*/false);
@@ -197,20 +203,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   const image::Params params = ctx_.work.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
-  bool decoded = false;
-  bool resampleWhenWide = true;
-  if (params.format == Format::Jpeg) {
-    decoded = loadJpegForThumbnail(path, params.width, s.width);
-    resampleWhenWide = false;
-    if (decoded) ctx_.work.resample(s.width, -1);
-  } else if (params.format != Format::Unknown) {
-    decoded = ctx_.work.loadFromFile(path).ok;
-    if (params.format == Format::Ico || params.format == Format::Cur) resampleWhenWide = false;
-  }
-  if (!decoded)
-    usePlaceholder(s.width);
-  else if (resampleWhenWide && ctx_.work.width() >= s.width)
-    ctx_.work.resample(s.width, -1);
+  decodeByFormat(path, params, s, /*announceUnknown=*/false);
 
   // An edited picture's thumbnail is rewritten in place; a lost one is made
   // again where the thumbnail rule puts it.

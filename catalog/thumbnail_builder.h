@@ -58,6 +58,10 @@ class ThumbnailBuilder {
   // would be narrower than the thumbnail (the scale state is kept).
   bool loadKeepingScale(const QString& path, int thumbWidth);
   void usePlaceholder(int thumbWidth);
+  // Decodes by the folder load's format table, resamples as it says, and
+  // falls back to the placeholder; `announceUnknown` shows the message.
+  void decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+                      bool announceUnknown);
   // Writes the thumbnail file and the record's fields (steps shared by all builders).
   bool saveThumbnail(const QString& thumbPath, int quality);
   void commonEnding(const QString& path, int quality, bool queryFile = true);
