@@ -417,15 +417,7 @@ bool CatalogTable::first() {
   cancel();
   Statements& s = *stmts_;
   s.beginReading(db_);
-  const bool found = fetch(s.first, &current_);
-  eof_ = !found;
-  if (found) {
-    s.posFilename = current_.Filename;
-    s.posId = current_.id;
-  } else {
-    current_ = Record{};
-  }
-  return found;
+  return land(fetch(s.first, &current_));
 }
 
 namespace {
@@ -445,7 +437,11 @@ bool CatalogTable::next() {
   if (eof_) return false;
   Statements& s = *stmts_;
   s.beginReading(db_);
-  const bool found = fetchAfter(s.after, s.posFilename, s.posId, &current_);
+  return land(fetchAfter(s.after, s.posFilename, s.posId, &current_));
+}
+
+bool CatalogTable::land(bool found) {
+  Statements& s = *stmts_;
   eof_ = !found;
   if (found) {
     s.posFilename = current_.Filename;

@@ -113,6 +113,8 @@ class CatalogTable {
 
  private:
   struct Statements;
+  // After a walk step: remembers where the cursor stands, or marks the end.
+  bool land(bool found);
   QString folder_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> stmts_;
