@@ -147,8 +147,13 @@ void coldLoad(const QString& corpus) {
   const int rounds = bench::quick() ? 1 : 3;
   std::string anchor = "VIPS_CONCURRENCY=1 vipsthumbnail -s 100x";
   QTemporaryDir anchorOut;
-  for (const QString& f : files) anchor += " " + shellQuote(folder + f);
-  anchor += " -o " + shellQuote(anchorOut.path() + "/%s.jpg[Q=75]") + " >/dev/null 2>&1";
+  for (const QString& f : files) {
+    anchor += ' ';
+    anchor += shellQuote(folder + f);
+  }
+  anchor += " -o ";
+  anchor += shellQuote(anchorOut.path() + "/%s.jpg[Q=75]");
+  anchor += " >/dev/null 2>&1";
 
   // Warm the page cache once for both.
   runCommand("cat " + shellQuote(folder) + "*.jpg >/dev/null");
@@ -213,6 +218,18 @@ void makeCataloguedFolder(const QString& programFolder, const QString& folder, i
   table.close();
 }
 
+// A program folder and a catalogued folder of `count` pictures in a temporary folder.
+struct CataloguedFolder {
+  explicit CataloguedFolder(int count)
+      : programFolder(root.path() + "/prog/"), folder(root.path() + "/pics/") {
+    QDir().mkpath(programFolder);
+    makeCataloguedFolder(programFolder, folder, count);
+  }
+  QTemporaryDir root;
+  QString programFolder;
+  QString folder;
+};
+
 // The same I/O as a warm load with nothing else around it.
 double bareWarmLoop(const QString& programFolder, const QString& folder, int* found) {
   const auto t0 = Clock::now();
@@ -272,11 +289,9 @@ long residentKb() {
 
 void warmLoad() {
   const int count = bench::quick() ? 2000 : 10000;
-  QTemporaryDir root;
-  const QString programFolder = root.path() + "/prog/";
-  const QString folder = root.path() + "/pics/";
-  QDir().mkpath(programFolder);
-  makeCataloguedFolder(programFolder, folder, count);
+  const CataloguedFolder f(count);
+  const QString& programFolder = f.programFolder;
+  const QString& folder = f.folder;
 
   Browser b(programFolder);
   b.load(folder);  // first load: opens the catalog, fills the caches
@@ -296,11 +311,9 @@ void warmLoad() {
 
 void rss100k() {
   const int count = 100000;
-  QTemporaryDir root;
-  const QString programFolder = root.path() + "/prog/";
-  const QString folder = root.path() + "/pics/";
-  QDir().mkpath(programFolder);
-  makeCataloguedFolder(programFolder, folder, count);
+  const CataloguedFolder f(count);
+  const QString& programFolder = f.programFolder;
+  const QString& folder = f.folder;
   Browser b(programFolder);
   b.grid.resize(1200, 800);
   b.load(folder);
