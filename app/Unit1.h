@@ -8,9 +8,9 @@
 // event, so the commands of the other windows can find them.
 
 #include "app/Unit17.h"
-#include "browser/Unit12.h"
-#include "browser/Unit19.h"
-#include "browser/Unit2.h"
+#include "browser/ui/Unit12.h"
+#include "browser/ui/Unit19.h"
+#include "browser/ui/Unit2.h"
 #include "browser/deletion.h"
 #include "browser/file_commands.h"
 #include "browser/selection.h"

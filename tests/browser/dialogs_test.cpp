@@ -1,8 +1,8 @@
 // The dialogs of the browser commands: their texts and their Enter / Escape keys.
 
-#include "browser/Unit12.h"
-#include "browser/Unit19.h"
-#include "browser/Unit2.h"
+#include "browser/ui/Unit12.h"
+#include "browser/ui/Unit19.h"
+#include "browser/ui/Unit2.h"
 #include "support/qt_app.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "browser/Unit2.h"
+#include "browser/ui/Unit2.h"
 
 #include <QFont>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "browser/Unit19.h"
+#include "browser/ui/Unit19.h"
 
 #include <QFont>
 #include <QHBoxLayout>

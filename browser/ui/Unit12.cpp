@@ -1,4 +1,4 @@
-#include "browser/Unit12.h"
+#include "browser/ui/Unit12.h"
 
 #include <QFont>
 #include <QHBoxLayout>
