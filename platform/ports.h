@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 namespace lvx {
 
@@ -95,6 +96,32 @@ class IClipboard {
   virtual ~IClipboard() = default;
   virtual void setImage(const QImage& image) = 0;
   virtual QImage image() const = 0;
+};
+
+// The small progress dialog of long commands (Remove Orphans, the gallery
+// run): a label, a bar and a Cancel button, shown without being modal. Its
+// Cancel button, and closing it any other way, set the running command's stop
+// flags and destroy it; from then on `isOpen()` is false and the other calls
+// do nothing.
+class IProgressDialog {
+ public:
+  virtual ~IProgressDialog() = default;
+  // Creates and shows a fresh dialog with this label text.
+  virtual void open(const QString& label) = 0;
+  virtual bool isOpen() const = 0;
+  virtual void setLabel(const QString& text) = 0;
+  virtual void setMaximum(int maximum) = 0;
+  virtual void setPosition(int position) = 0;
+  // Closes (and destroys) the dialog; nothing when it is not open.
+  virtual void close() = 0;
+};
+
+// The desktop's own programs: the default web browser and mail program.
+class IDesktop {
+ public:
+  virtual ~IDesktop() = default;
+  // Opens a web page, a local file or a mailto: address; false when nothing could.
+  virtual bool openUrl(const QUrl& url) = 0;
 };
 
 }  // namespace lvx

@@ -1,0 +1,32 @@
+#pragma once
+// The colour-adjustment and effects preview dialogs, as the viewer asks them.
+// The dialogs implement it; tests answer it.
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+namespace lvx::viewer {
+
+// Which set of pages the dialog offers.
+enum class PreviewSet {
+  ColorAdjust,  // contrast, HSV, HSL, RGB, user filter, equalise, FFT
+  Effects,      // bump map, lens, wave, morphology, rotate
+};
+
+class IPreviewDialogs {
+ public:
+  virtual ~IPreviewDialogs() = default;
+  // Shows the dialog over `picture`, working on the part inside `selection`
+  // (the whole picture when the selection is empty). `trueColour` is false for
+  // pictures of 8 bits per pixel or fewer: the dialog then does not open, nor
+  // for pictures not at least 2 pixels in width or height. Returns the whole
+  // new picture when the user confirms; nothing when cancelled or refused.
+  // `progress` receives percentages while the chosen operation runs at full size.
+  virtual std::optional<QImage> run(PreviewSet set, const QImage& picture, bool trueColour,
+                                    const QRect& selection, const std::function<void(int percent)>& progress) = 0;
+};
+
+}  // namespace lvx::viewer
