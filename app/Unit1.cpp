@@ -50,17 +50,21 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   buildControls();
   buildMenus();
   buildToolBar();
-  Context.reset(new BrowserContext{State, Lists, Settings, EasyTable1, ImageEnView2, FileListBox1,
-                                   *JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1,
-                                   *JfProgressBar1, Pump, Prompts, Clipboard, ProgramFolder});
-  ThumbBuilder = std::make_unique<ThumbnailBuilder>(*Context);
-  Loader = std::make_unique<FolderLoader>(*Context, *ThumbBuilder);
-  Selection = std::make_unique<SelectionPreview>(*Context);
+  Shown = std::make_unique<ShownFolder>(State, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
+  ThumbBuilder =
+      std::make_unique<ThumbnailBuilder>(State, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
+  Loader = std::make_unique<FolderLoader>(
+      State, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
+      LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
+  Selection =
+      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
-  Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
+  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1);
+  Commands = std::make_unique<FileCommands>(
+      *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
+      FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
   connectEvents();
   FormResize();
 
@@ -497,10 +501,10 @@ void TForm1::JfSpeedButton8Click() { JfMenuItem38Click(); }
 void TForm1::JfSpeedButton9Click() { JfMenuItem40Click(); }
 
 // Tool bar ▸ Make Thumbnails Smaller
-void TForm1::JfSpeedButton1Click() { Loader->makeThumbnailsSmaller(); }
+void TForm1::JfSpeedButton1Click() { makeThumbnailsSmaller(*ImageEnMView1, Settings); }
 
 // Tool bar ▸ Make Thumbnails Larger
-void TForm1::JfSpeedButton2Click() { Loader->makeThumbnailsLarger(); }
+void TForm1::JfSpeedButton2Click() { makeThumbnailsLarger(*ImageEnMView1, Settings); }
 
 // --- tree and grid events ------------------------------------------------------------------------------
 
@@ -508,9 +512,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb) {
-  bool execute = true;
-  Commands->treeContextMenuSelect(verb, execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
+  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

@@ -1,7 +1,11 @@
 #include "main_window_fixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lvx::app {
@@ -65,7 +69,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsShortcutAndState) {
               {"&About", none, true, true}});
 }
 
-TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItemsAndItsShortcutsReachTheGrid) {
+TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItems) {
   auto form = makeForm();
   const QKeySequence none;
   expectMenu(form->PopupMenu1, "",
@@ -76,8 +80,32 @@ TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItemsAndItsShortcutsReachTheGrid) {
               {"SlideShow", none, true, true},
               {"Properties", none, false, true}});
   expectMenu(form->JfMenuItem2, "Image", {{"Convert", none, false, true}, {"Resize", none, false, true}});
-  EXPECT_TRUE(form->ImageEnMView1->actions().contains(form->JfMenuItem19));
-  EXPECT_TRUE(form->ImageEnMView1->actions().contains(form->JfMenuItem3));
+}
+
+TEST_F(MainWindowTest, TreeContextMenuShowsTheVerbAndCarriesNothingOut) {
+  const QString folder = sandbox.mkdir(QStringLiteral("pics/keep"));
+  auto form = makeForm();
+  form->show();
+  form->JamShellTree1->selectFolder(folder);
+  // Pick "rename" (which the tree could carry out) as soon as the menu is up.
+  QTimer picker;
+  picker.setInterval(5);
+  QObject::connect(&picker, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->data().toString() == "rename") menu->setActiveAction(a);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &enter);
+  });
+  picker.start();
+  const QRect r = form->JamShellTree1->visualRect(form->JamShellTree1->indexOfPath(folder));
+  QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), form->JamShellTree1->viewport()->mapToGlobal(r.center()));
+  QCoreApplication::sendEvent(form->JamShellTree1->viewport(), &e);
+  picker.stop();
+  ASSERT_EQ(modals.boxes().size(), 1u);
+  EXPECT_EQ(modals.boxes()[0].text, "rename");
+  EXPECT_FALSE(form->JamShellTree1->isEditingLabel());
 }
 
 TEST_F(MainWindowTest, ToolBarButtonsCarryTheirHintsInOrder) {

@@ -234,9 +234,9 @@ TEST(ThumbnailSizeButtons, MoveInStepsOfFiveWithinTheirRanges) {
     BrowserHarness h;
     h.grid.setThumbSize(c.width, c.width + 7);
     if (c.larger)
-      h.loader.makeThumbnailsLarger();
+      makeThumbnailsLarger(h.grid, h.settings);
     else
-      h.loader.makeThumbnailsSmaller();
+      makeThumbnailsSmaller(h.grid, h.settings);
     EXPECT_EQ(h.grid.thumbWidth(), c.expected);
     EXPECT_EQ(h.grid.thumbHeight(), c.expected + 7);
     const bool changed = c.expected != c.width;

@@ -71,12 +71,13 @@ class FakeFolderTree : public IFolderTree {
  public:
   QString selectedFolder() const override { return selected; }
   void selectFolder(const QString& path) override;
-  void createDir(const QString& parent, const QString& name, bool edit) override;
+  bool createDir(const QString& parent, const QString& name, bool edit, QString* error) override;
   QString selected;
   // Called by selectFolder(): the test wires the main window's handlers here.
   std::function<void()> onChanging;
   std::function<void()> onChange;
   QStringList created;      // "parent|name|edit"
+  QString createError;      // when set, createDir fails with this reason
 };
 
 class FakeThumbGrid : public IThumbGrid {
@@ -85,6 +86,7 @@ class FakeThumbGrid : public IThumbGrid {
   int imageCount() const override { return static_cast<int>(cells.size()); }
   void appendImage(const QString& file) override { cells.push_back(file); }
   void insertImage(int index, const QString& file) override;
+  void replaceImage(int index, const QString& file) override;
   void deleteImage(int index) override;
   QString imageFile(int index) const override;
   int selectedImage() const override { return selected; }
