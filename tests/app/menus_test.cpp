@@ -1,11 +1,8 @@
 #include "main_window_fixture.h"
+#include "support/context_menu.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolButton>
 
 namespace lvx::app {
@@ -87,22 +84,9 @@ TEST_F(MainWindowTest, TreeContextMenuShowsTheVerbAndCarriesNothingOut) {
   auto form = makeForm();
   form->show();
   form->JamShellTree1->selectFolder(folder);
-  // Pick "rename" (which the tree could carry out) as soon as the menu is up.
-  QTimer picker;
-  picker.setInterval(5);
-  QObject::connect(&picker, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-      if (a->data().toString() == "rename") menu->setActiveAction(a);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &enter);
-  });
-  picker.start();
+  // Pick "rename", which the tree could carry out.
   const QRect r = form->JamShellTree1->visualRect(form->JamShellTree1->indexOfPath(folder));
-  QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), form->JamShellTree1->viewport()->mapToGlobal(r.center()));
-  QCoreApplication::sendEvent(form->JamShellTree1->viewport(), &e);
-  picker.stop();
+  test::pickFromContextMenu(form->JamShellTree1, r.center(), "rename");
   ASSERT_EQ(modals.boxes().size(), 1u);
   EXPECT_EQ(modals.boxes()[0].text, "rename");
   EXPECT_FALSE(form->JamShellTree1->isEditingLabel());

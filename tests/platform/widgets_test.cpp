@@ -7,6 +7,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_cache.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "support/context_menu.h"
 #include "support/modal_catcher.h"
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"
@@ -465,23 +466,9 @@ TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndCarriesItOutOnlyWhenAllowed)
   EXPECT_EQ(FolderTreeView::contextVerbs(),
             QStringList({"open", "cut", "copy", "paste", "delete", "rename", "properties"}));
 
-  // Pick a verb in the menu as soon as it is up.
   QString pick = "delete";
-  QTimer picker;
-  picker.setInterval(5);
-  QObject::connect(&picker, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-      if (a->data().toString() == pick) menu->setActiveAction(a);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &enter);
-  });
-  picker.start();
   const auto openMenu = [&] {
-    const QRect r = t.view.visualRect(t.view.indexOfPath(folder));
-    QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), t.view.viewport()->mapToGlobal(r.center()));
-    QCoreApplication::sendEvent(t.view.viewport(), &e);
+    test::pickFromContextMenu(&t.view, t.view.visualRect(t.view.indexOfPath(folder)).center(), pick);
   };
   openMenu();
   EXPECT_EQ(verbs, QStringList({"delete"}));
@@ -492,7 +479,6 @@ TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndCarriesItOutOnlyWhenAllowed)
   EXPECT_FALSE(t.view.isEditingLabel());
   allow = true;
   openMenu();
-  picker.stop();
   EXPECT_TRUE(t.view.isEditingLabel());
   EXPECT_EQ(verbs, QStringList({"delete", "rename", "rename"}));
 }
