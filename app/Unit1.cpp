@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lvx::app {
 
 TForm1* Form1 = nullptr;
@@ -269,9 +271,18 @@ void TForm1::JfCApplication1BeforeLoaded() {
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
 
+  // The remembered folder is selected (and so loaded) once the window is up,
+  // from the message loop: the user sees its cells arrive and can pick
+  // another folder or close meanwhile.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
-  if (lastDir != QLatin1String(settings::keys::LastDir.def))
-    JamShellTree1->selectFolder(lastDir);  // raises the change events: the folder loads now
+  if (lastDir != QLatin1String(settings::keys::LastDir.def)) rememberedFolder_ = lastDir;
+}
+
+void TForm1::selectRememberedFolder() {
+  const QString folder = std::exchange(rememberedFolder_, QString());
+  // Not once the user has picked a folder, nor after the close event.
+  if (folder.isEmpty() || !Lists.alive() || !JamShellTree1->selectedFolder().isEmpty()) return;
+  JamShellTree1->selectFolder(folder);  // raises the change events: the folder loads
 }
 
 void TForm1::JfCApplication1AfterLoaded() {
@@ -311,6 +322,7 @@ void TForm1::showEvent(QShowEvent* e) {
   shownOnce_ = true;
   restorePlacement();
   scheduleAfterLoaded(kAfterLoadedFallbackMs);
+  if (!rememberedFolder_.isEmpty()) QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
 }
 
 // --- layout ------------------------------------------------------------------------------------

@@ -224,9 +224,12 @@ class TForm1 : public QWidget {
   void buildToolBar();
   void connectEvents();
   void scheduleAfterLoaded(int delayMs);
+  // Selects the folder "LastDir" named at start-up (once the window is shown).
+  void selectRememberedFolder();
   void restorePlacement();
   void savePlacement();
 
+  QString rememberedFolder_;  // "LastDir", until it is selected
   QPointer<TForm17> splash_;
   bool afterLoaded_ = false;
   bool afterLoadedScheduled_ = false;

@@ -92,6 +92,12 @@ void FolderLoader::selectionChanged() {
   builder_.beginLoad();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
+  // A listed picture that is gone from the disk leaves the list quietly; the
+  // next entry moves up to ScanIndex.
+  const auto dropVanished = [&](const QString& name) {
+    fileList_.remove(name);
+    shown_.countFiles();
+  };
   // Drops the record of a picture whose load was stopped: it is never kept
   // half filled.
   const auto abandon = [&] {
@@ -134,6 +140,10 @@ void FolderLoader::selectionChanged() {
       ports_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = table_.current();
       bool hasThumbnail = fileExists(rec.Filestore);
+      if (!fileExists(st.CurrentFile)) {  // deleted by another program since the listing
+        dropVanished(listed.name);
+        continue;
+      }
       if (!hasThumbnail || recordIsStale(rec, listed)) {
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
         table_.post();
@@ -152,7 +162,9 @@ void FolderLoader::selectionChanged() {
       const std::optional<BuiltThumbnail> built = builder_.folderLoadBuild(st.CurrentFile, s, stopped);
       if (!built) {
         abandon();
-        break;
+        if (stopped()) break;
+        dropVanished(listed.name);
+        continue;
       }
       shown_.addBytes(built->bytes);
       if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath);

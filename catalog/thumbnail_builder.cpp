@@ -87,16 +87,28 @@ bool ThumbnailBuilder::loadKeepingScale(const QString& path, int thumbWidth) {
   return true;
 }
 
-void ThumbnailBuilder::queryFile(const QString& path) {
+bool ThumbnailBuilder::queryFile(const QString& path) {
   MainState& st = state_;
   st.QueryPath = path;
   st.FileInfo = {};
-  queryFileInfo(st.QueryPath, &st.FileInfo);
+  const bool found = queryFileInfo(st.QueryPath, &st.FileInfo);
   st.CurrentFileBytes = static_cast<long double>(st.FileInfo.size);
   catalog::Record& rec = table_.current();
   rec.Filesize = st.FileInfo.size;
   rec.Date = st.FileInfo.date;
   rec.Time = st.FileInfo.time;
+  return found;
+}
+
+void ThumbnailBuilder::limitSize(int thumbWidth) {
+  const int side = std::max(1, thumbWidth) * kMaxSideInWidths;
+  const int w = work_.width(), h = work_.height();
+  if (w <= side && h <= side) return;
+  // Keep the aspect ratio; a side may come down to a single pixel.
+  if (w >= h)
+    work_.resample(side, std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(h) * side / w)));
+  else
+    work_.resample(std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(w) * side / h)), side);
 }
 
 bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
@@ -110,9 +122,10 @@ bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
   return saved.ok;
 }
 
-void ThumbnailBuilder::commonEnding(const QString& path, int quality, bool query) {
+void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
   MainState& st = state_;
   st.ThumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
+  limitSize(thumbWidth);
   saveThumbnail(st.ThumbPath, quality);
   catalog::Record& rec = table_.current();
   rec.Filestore = st.ThumbPath;
@@ -128,7 +141,7 @@ bool ThumbnailBuilder::openTable() {
   return false;
 }
 
-void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+bool ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
                                       bool announceUnknown) {
   bool decoded = false;
   bool resampleWhenWide = false;
@@ -156,7 +169,10 @@ void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& 
       decoded = work_.loadFromFile(path, params.format).ok;
       break;
     case Format::Unknown:
-      if (announceUnknown) prompts_.showMessage(kFormatNotSupported);
+      // The box names the file, and offers to keep quiet for the rest of the load.
+      if (announceUnknown && !quietUnknown_)
+        quietUnknown_ = prompts_.showMessageWithOption(kFormatNotSupported + QStringLiteral("\n\n") + path,
+                                                       kQuietUnknownOption);
       break;
     default:  // a further format of the image layer: no thumbnail, no message
       break;
@@ -165,6 +181,7 @@ void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& 
     usePlaceholder(s.width);
   else if (resampleWhenWide && work_.width() >= s.width)
     work_.resample(s.width, -1);
+  return decoded;
 }
 
 std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& path, const ThumbSettings& s,
@@ -177,13 +194,19 @@ std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& p
   rec.Height = params.height;
 
   if (stopped()) return std::nullopt;
-  queryFile(path);
+  // A picture another program deleted since the folder was listed is passed
+  // over: no message, no placeholder, no record.
+  if (!queryFile(path)) return std::nullopt;
 
   if (stopped()) return std::nullopt;
-  decodeByFormat(path, params, s, /*announceUnknown=*/true);
+  if (!decodeByFormat(path, params, s, /*announceUnknown=*/true)) {
+    // A placeholder's record says "no size known", not what a damaged header claimed.
+    rec.Width = 0;
+    rec.Height = 0;
+  }
 
   if (stopped()) return std::nullopt;
-  commonEnding(path, s.quality, /*query=*/false);
+  commonEnding(path, s.quality, s.width, /*query=*/false);
   return BuiltThumbnail{state_.ThumbPath, state_.FileInfo.size};
 }
 
@@ -193,7 +216,10 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   const image::Params params = work_.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
-  decodeByFormat(path, params, s, /*announceUnknown=*/false);
+  if (!decodeByFormat(path, params, s, /*announceUnknown=*/false)) {
+    rec.Width = 0;
+    rec.Height = 0;
+  }
 
   // An edited picture's thumbnail is rewritten in place; a lost one is made
   // again where the thumbnail rule puts it.
@@ -201,6 +227,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   if (thumbPath.isEmpty() || !fileExists(thumbPath))
     thumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
   state_.ThumbPath = thumbPath;
+  limitSize(s.width);
   saveThumbnail(thumbPath, s.quality);
   rec.Filestore = thumbPath;
   rec.Filesize = listed.size;
@@ -230,7 +257,7 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
     work_.resample(settings::read(settings_, keys::ThumbNailWidth), -1);
 
   reportedSaveFailure_ = false;
-  commonEnding(path, s.quality);
+  commonEnding(path, s.quality, s.width);
   if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
   table_.post();
   table_.close();
@@ -265,6 +292,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     if (thumbPath.isEmpty()) thumbPath = catalog::thumbnailPathFor(programFolder_, path, false);
     forceDirectories(splitPath(thumbPath).folder());
     state_.ThumbPath = thumbPath;
+    limitSize(thumbWidth);
     saveThumbnail(thumbPath, quality);
     rec.Filestore = thumbPath;
     queryFile(path);
@@ -276,7 +304,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     table_.append();
     table_.edit();
     decode();
-    commonEnding(path, quality);
+    commonEnding(path, quality, thumbWidth);
     if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
   }
   table_.post();

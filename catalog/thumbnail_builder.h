@@ -32,9 +32,14 @@ struct BuiltThumbnail {
   std::int64_t bytes = 0;
 };
 
-// The text shown when a folder load meets a picture of unknown format.
+// The text shown when a folder load meets a picture of unknown format (the
+// file's path follows it on a line of its own), and the box's offer.
 inline const QString kFormatNotSupported =
     QStringLiteral("File Format Not Supported \n Please Contact Tarnwick");
+inline const QString kQuietUnknownOption = QStringLiteral("Do not show this again while this folder loads");
+
+// A thumbnail's sides stay within this many thumbnail widths.
+inline constexpr int kMaxSideInWidths = 10;
 
 class ThumbnailBuilder {
  public:
@@ -52,11 +57,16 @@ class ThumbnailBuilder {
   void BuildNewThumbNail(const QString& path);
 
   // --- used by the folder load ---------------------------------------------------
-  // A new load: a thumbnail that cannot be written is reported once per load.
-  void beginLoad() { reportedSaveFailure_ = false; }
+  // A new load: a thumbnail that cannot be written is reported once per load,
+  // and the unknown-format box shows until the user asks for quiet.
+  void beginLoad() {
+    reportedSaveFailure_ = false;
+    quietUnknown_ = false;
+  }
   // Fills the freshly appended record of `path`: queries, decodes by format,
   // resamples and writes the thumbnail. `stopped` is tested before every step;
-  // nothing when the load was stopped (the record must not be posted).
+  // nothing when the load was stopped or the picture is gone from the disk
+  // (the record must not be posted either way).
   std::optional<BuiltThumbnail> folderLoadBuild(const QString& path, const ThumbSettings& s,
                                                 const std::function<bool()>& stopped);
 
@@ -79,12 +89,17 @@ class ThumbnailBuilder {
   void usePlaceholder(int thumbWidth);
   // Decodes by the folder load's format table, resamples as it says, and
   // falls back to the placeholder; `announceUnknown` shows the message.
-  void decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+  // True when the picture's own pixels are in the work image.
+  bool decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
                       bool announceUnknown);
+  // Keeps both sides of the thumbnail within kMaxSideInWidths thumbnail
+  // widths (a 60 x 70000 strip, a 70000 x 60 panorama), keeping the aspect.
+  void limitSize(int thumbWidth);
   // Writes the thumbnail file and the record's fields (steps shared by all builders).
   bool saveThumbnail(const QString& thumbPath, int quality);
-  void commonEnding(const QString& path, int quality, bool queryFile = true);
-  void queryFile(const QString& path);
+  void commonEnding(const QString& path, int quality, int thumbWidth, bool queryFile = true);
+  // The directory query; false when the picture is not there.
+  bool queryFile(const QString& path);
   bool openTable();
 
   MainState& state_;
@@ -95,6 +110,7 @@ class ThumbnailBuilder {
   ShownFolder& shown_;
   QString programFolder_;
   bool reportedSaveFailure_ = false;
+  bool quietUnknown_ = false;
 };
 
 }  // namespace lvx

@@ -25,6 +25,13 @@ class IPrompts {
   virtual void showMessage(const QString& text) = 0;
   // The application's standard error box.
   virtual void showError(const QString& text) = 0;
+  // A message box that also offers a tick box labelled `option`; true when
+  // the user ticked it.
+  virtual bool showMessageWithOption(const QString& text, const QString& option) {
+    (void)option;
+    showMessage(text);
+    return false;
+  }
 };
 
 // The status bar of a window: panels numbered from 0.

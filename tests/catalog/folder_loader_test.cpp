@@ -137,7 +137,8 @@ TEST(FolderLoad, UnknownFormatIsCataloguedWithAPlaceholderAndOneMessage) {
   h.addPicture("a.png", 300, 300, QColor(255, 0, 0));
   h.sandbox.write("pics/b.jpg", "this is not a picture");
   h.select(h.pictures);
-  EXPECT_EQ(h.prompts.messages, QStringList({"File Format Not Supported \n Please Contact Tarnwick"}));
+  EXPECT_EQ(h.prompts.messages, QStringList({"File Format Not Supported \n Please Contact Tarnwick\n\n" +
+                                             h.pictures + "b.jpg"}));
   const auto rec = h.record(h.pictures + "b.jpg");
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->Width, 0);

@@ -25,6 +25,12 @@ void RecordingPrompts::showMessage(const QString& text) {
   if (onMessage) onMessage();
 }
 
+bool RecordingPrompts::showMessageWithOption(const QString& text, const QString& option) {
+  options << option;
+  showMessage(text);
+  return tickOption;
+}
+
 void RecordingPrompts::showError(const QString& text) { errors << text; }
 
 void FakeStatusBar::setPanelText(int panel, const QString& text) {

@@ -34,7 +34,10 @@ class RecordingPrompts : public IPrompts {
  public:
   void showMessage(const QString& text) override;
   void showError(const QString& text) override;
+  bool showMessageWithOption(const QString& text, const QString& option) override;
   QStringList messages;
+  QStringList options;        // the tick-box labels offered, in order
+  bool tickOption = false;    // the answer to every tick box
   QStringList errors;
   // Runs inside the message box (a message box serves messages too).
   std::function<void()> onMessage;
