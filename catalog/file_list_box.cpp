@@ -10,7 +10,18 @@ bool nameLess(const ListedFile& a, const ListedFile& b) { return lessIgnoringCas
 
 }  // namespace
 
-void FileListBox::fill(const QString& folder) { items = listFolder(folder, QString::fromLatin1(kMask)); }
+void FileListBox::fill(const QString& folder) {
+  items = listFolder(folder, QString::fromLatin1(kMask));
+  unreadableNames.clear();
+  // A name with bytes that are not UTF-8 comes back with replacement
+  // characters; that text names no file (and two such names could read the
+  // same), so such pictures are left out rather than merged or misread.
+  std::erase_if(items, [&](const ListedFile& f) {
+    if (!f.name.contains(QChar::ReplacementCharacter) || fileExists(folder + f.name)) return false;
+    unreadableNames << f.name;
+    return true;
+  });
+}
 
 int FileListBox::indexOf(const QString& name) const {
   ListedFile key;

@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace lvx {
@@ -12,6 +13,9 @@ namespace lvx {
 struct FileListBox {
   static constexpr char kMask[] = "*.jpg;*.bmp;*.gif;*.tif;*.ico;*.pcx;*.png;*.cur;*.wmf;*.jpeg;*.emf";
   std::vector<ListedFile> items;
+  // Names of the last fill that are not valid UTF-8: they show with
+  // replacement characters, cannot be opened by that text and are left out.
+  QStringList unreadableNames;
 
   int count() const { return static_cast<int>(items.size()); }
   // Lists `folder` afresh with the mask.
@@ -24,7 +28,10 @@ struct FileListBox {
   int indexAfter(const QString& name) const;
   // Removes the entry of this name; false when there is none.
   bool remove(const QString& name);
-  void clear() { items.clear(); }
+  void clear() {
+    items.clear();
+    unreadableNames.clear();
+  }
 };
 
 }  // namespace lvx

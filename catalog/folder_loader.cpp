@@ -176,6 +176,17 @@ void FolderLoader::selectionChanged() {
 
   if (!superseded() && table_.isOpen()) table_.flushBuffers();
   finish();
+  if (!superseded() && !fileList_.unreadableNames.isEmpty()) ports_.prompts.showMessage(unreadableText());
+}
+
+QString FolderLoader::unreadableText() const {
+  constexpr int kNamed = 10;
+  const QStringList& names = fileList_.unreadableNames;
+  QString text = QStringLiteral("These pictures are left out: their names are not valid UTF-8 text, "
+                                "so they cannot be opened by name.");
+  for (int i = 0; i < names.size() && i < kNamed; ++i) text += QLatin1Char('\n') + names[i];
+  if (names.size() > kNamed) text += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
+  return text;
 }
 
 void makeThumbnailsSmaller(IThumbGrid& grid, settings::SettingsStore& settings) {

@@ -40,6 +40,8 @@ class FolderLoader {
  private:
   // The status and progress bars at the end of a load, however it ended.
   void finish();
+  // What the user is told about pictures whose names cannot be used.
+  QString unreadableText() const;
 
   MainState& state_;
   ShownFolder& shown_;

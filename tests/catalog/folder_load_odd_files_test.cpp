@@ -4,9 +4,12 @@
 
 #include "support/browser_harness.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace lvx {
 namespace {
@@ -99,6 +102,34 @@ TEST(OddFiles, DamagedFilesAreNamedAndTheBoxCanBeSilencedForTheLoad) {
   h.select(h.pictures);
   ASSERT_EQ(h.prompts.messages.size(), 2);
   EXPECT_EQ(h.prompts.messages[1], kFormatNotSupported + "\n\n" + h.pictures + "bad9.jpg");
+}
+
+TEST(OddFiles, NamesThatAreNotUtf8AreLeftOutAndSaidSoNeverMerged) {
+  BrowserHarness h;
+  const QString good = h.addPicture("good.png", 40, 30);
+  const QByteArray folder = QFile::encodeName(h.pictures);
+  QImage img(30, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QByteArray png;
+  {
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+  }
+  for (const char* raw : {"bad\xff\xfe.png", "bad\xfe\xff.png"}) {
+    const QByteArray path = folder + raw;
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(png.constData(), 1, static_cast<size_t>(png.size()), f);
+    std::fclose(f);
+  }
+  h.select(h.pictures);
+  EXPECT_EQ(h.folderFiles(), QStringList({good}));
+  EXPECT_EQ(h.recordCount(), 1);
+  EXPECT_EQ(h.status.panelText(1), "1 Files");
+  ASSERT_EQ(h.prompts.messages.size(), 1);
+  EXPECT_TRUE(h.prompts.messages[0].contains("not valid UTF-8")) << h.prompts.messages[0].toStdString();
+  EXPECT_EQ(h.prompts.messages[0].count(QStringLiteral("bad")), 2);
 }
 
 }  // namespace
