@@ -11,6 +11,7 @@
 #include "support/bench_support.h"
 
 #include "catalog/main_state.h"
+#include "platform/image/jpeg.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <csetjmp>
 #include <filesystem>
 #include <vector>
@@ -39,6 +41,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Processor time of the whole process (the decoding thread and Qt's pool
+// included), in ms: steadier than wall time on a busy machine.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + t.tv_nsec * 1e-6;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -161,33 +171,62 @@ int main(int argc, char** argv) {
     std::printf("%.2f\n", load[0]);
   }
 
+  // Where a cold slide's time goes: the half-scale decode and the fit to the
+  // screen, each alone; and one paint of the window.
+  std::vector<double> halfDecode, fit, paint;
   std::vector<double> prefetched, cold, anchor;
+  std::vector<double> prefetchedCpu, coldCpu, anchorCpu;
   std::vector<unsigned char> pixels;
   QString current = b, next = a;
   for (int r = 0; r < rounds; ++r) {
     // Prefetched: the previous slide's pause decoded this one.
     show.presentSlide(current, next);
     while (!decoder.ready()) wait.waitForEvents(1000);  // the pause
+    double c0 = processCpuMs();
     auto t0 = Clock::now();
     if (!show.presentSlide(next, current)) return 1;
     prefetched.push_back(ms(t0, Clock::now()));
+    prefetchedCpu.push_back(processCpuMs() - c0);
     std::swap(current, next);
     while (!decoder.ready()) wait.waitForEvents(1000);
 
     // Cold: nothing decoded ahead.
     loader.reset();
+    c0 = processCpuMs();
     t0 = Clock::now();
     if (!show.presentSlide(next)) return 1;
     cold.push_back(ms(t0, Clock::now()));
+    coldCpu.push_back(processCpuMs() - c0);
     std::swap(current, next);
 
+    c0 = processCpuMs();
     t0 = Clock::now();
     if (!bareFullDecode(bytes, pixels)) return 1;
     anchor.push_back(ms(t0, Clock::now()));
+    anchorCpu.push_back(processCpuMs() - c0);
+
+    t0 = Clock::now();
+    auto half = image::jpeg::decode(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 2);
+    auto t1 = Clock::now();
+    if (!half) return 1;
+    const QImage fitted = half->scaled(window.screenSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto t2 = Clock::now();
+    window.Image1->repaint();
+    auto t3 = Clock::now();
+    halfDecode.push_back(ms(t0, t1));
+    fit.push_back(ms(t1, t2));
+    paint.push_back(ms(t2, t3));
   }
+  std::printf("-- cold slide by step, ms: half-scale decode %.2f, fit to the screen %.2f, paint %.2f\n",
+              median(halfDecode), median(fit), median(paint));
   const double p = median(prefetched), c = median(cold), f = median(anchor);
   std::printf("-- medians of %d rounds, ms: prefetched %.2f, cold %.2f, bare full-size decode %.2f\n", rounds, p, c,
               f);
+  const double pc = median(prefetchedCpu), cc = median(coldCpu), fc = median(anchorCpu);
+  std::printf("-- processor time, ms: prefetched %.2f, cold %.2f, bare full-size decode %.2f "
+              "(ratios %.3f and %.3f)\n",
+              pc, cc, fc, pc / fc, cc / fc);
   bench::printRatio("slide_next_prefetched", p, f, "bare_full_libjpeg_decode");
   bench::printRatio("slide_next_cold", c, f, "bare_full_libjpeg_decode");
   window.hide();

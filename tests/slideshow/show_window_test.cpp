@@ -14,7 +14,8 @@ namespace {
 
 class ShowWindowTest : public ::testing::Test {
  protected:
-  ShowWindowTest() { test::ensureQApplication(); }
+  // Before the fixture's window is made.
+  static void SetUpTestSuite() { test::ensureQApplication(); }
   void TearDown() override { form.hide(); }
   MainState state;
   TForm3 form{state};
