@@ -31,6 +31,8 @@
 #include "platform/widgets/qt_prompts.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "slideshow/slide_show.h"
+#include "slideshow/ui/Unit3.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -151,6 +153,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
+  // The slide show window, made hidden at start-up, and the show that plays in it.
+  std::unique_ptr<TForm3> Form3;
+  std::unique_ptr<slideshow::DesktopSlideShow> SlideShow1;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);
