@@ -256,11 +256,11 @@ VImage bumpMap(const VImage& rgba, const BumpParams& p) {
   if (p.depth == 0) return rgba;
   const VImage rgb = colourBands(rgba);
   const VImage relief = luminance(rgb).cast(VIPS_FORMAT_FLOAT);
-  // Sobel gradients in levels per pixel; the relief rises `depth` / 32 pixel
-  // per level step of 8.
+  // The relief stands brightness * depth / 128 pixels high; the Sobel
+  // kernels give 8 times its slope in levels per pixel.
   const VImage sobelX = VImage::new_matrixv(3, 3, -1.0, 0.0, 1.0, -2.0, 0.0, 2.0, -1.0, 0.0, 1.0);
   const VImage sobelY = VImage::new_matrixv(3, 3, -1.0, -2.0, -1.0, 0.0, 0.0, 0.0, 1.0, 2.0, 1.0);
-  const double scale = p.depth / 256.0;
+  const double scale = p.depth / 1024.0;
   const VImage nx = relief.conv(sobelX, opt()->set("precision", VIPS_PRECISION_FLOAT)) * -scale;
   const VImage ny = relief.conv(sobelY, opt()->set("precision", VIPS_PRECISION_FLOAT)) * -scale;
   const double az = p.azimuth * std::numbers::pi / 180.0;
@@ -383,8 +383,12 @@ VImage run(const VImage& in, const Params& params, const Progress& progress) {
 
 }  // namespace
 
+bool takesSize(const Params& params, QSize size) {
+  return !std::holds_alternative<FftParams>(params) || qint64(size.width()) * size.height() <= kFftMaxPixels;
+}
+
 QImage process(const QImage& image, const Params& params, const Progress& progress) {
-  if (image.isNull() || !vipsReady()) return {};
+  if (image.isNull() || !takesSize(params, image.size()) || !vipsReady()) return {};
   try {
     const Source src = wrap(image);
     if (src.pixels.isNull()) return {};
@@ -440,7 +444,9 @@ QImage spectrum(const QImage& image) {
   if (image.isNull() || !vipsReady()) return {};
   try {
     const Source src = wrap(image);
-    const VImage grey = luminance(colourBands(src.image)).spectrum();
+    // On the log scale most frequencies sit in the middle grey; a power of the
+    // level darkens them so that the peaks of a regular pattern stand out.
+    const VImage grey = toLevels((luminance(colourBands(src.image)).spectrum() / 255.0).pow(2.0) * 255.0);
     const VImage out = VImage::bandjoin({grey, grey, grey, grey.new_from_image(255.0).cast(VIPS_FORMAT_UCHAR)});
     return materialise(out, {});
   } catch (const vips::VError&) {

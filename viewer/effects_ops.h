@@ -136,8 +136,16 @@ using Params = std::variant<ContrastParams, HsvParams, HslParams, RgbParams, Fil
 // The colour that fills what a rotation uncovers (silver).
 inline constexpr QRgb kBackground = 0xffc0c0c0;
 
+// The largest picture frequency cleaning takes: its transforms are held in
+// memory in double precision, some 80 bytes per pixel.
+inline constexpr qint64 kFftMaxPixels = 50'000'000;
+
+// False when the operation refuses a picture of this size (see kFftMaxPixels).
+bool takesSize(const Params& params, QSize size);
+
 // Runs one page's operation on `image`. A null picture gives a null one;
-// a picture libvips cannot process (out of memory) gives a null one too.
+// a picture the operation does not take (takesSize) or libvips cannot
+// process (out of memory) gives a null one too.
 QImage process(const QImage& image, const Params& params, const Progress& progress = {});
 
 // The parameters that give, on a copy reduced by `factor` (< 1), what the

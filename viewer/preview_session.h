@@ -12,7 +12,7 @@
 namespace lvx::viewer {
 
 // The size the dialogs' reduced copy is made to fit: the size of each preview.
-inline constexpr QSize kPreviewBox{360, 270};
+inline constexpr QSize kPreviewBox{320, 240};
 
 // True when the dialogs open for this picture: a true-colour picture (more
 // than 8 bits per pixel) of at least 2 pixels in width or height.

@@ -382,6 +382,13 @@ TEST(EffectsOps, PreviewParametersShrinkLengthsWithTheCopy) {
   EXPECT_EQ(marks.at(0), QRectF(1, 2, 3, 4));  // cycles per picture do not change
 }
 
+TEST(EffectsOps, FrequencyCleaningRefusesPicturesTooLargeForMemory) {
+  EXPECT_TRUE(takesSize(FftParams{}, QSize(6000, 4000)));
+  EXPECT_FALSE(takesSize(FftParams{}, QSize(10000, 6000)));
+  EXPECT_TRUE(takesSize(HsvParams{}, QSize(10000, 6000)));
+  EXPECT_EQ(process(solid(8, 8, qRgb(1, 2, 3)), FftParams{}).size(), QSize(8, 8));
+}
+
 TEST(EffectsOps, ReducedCopyFitsTheBoxAndIsNeverEnlarged) {
   EXPECT_EQ(reduced(busy(400, 300), QSize(100, 100)).size(), QSize(100, 75));
   EXPECT_EQ(reduced(busy(30, 20), QSize(100, 100)).size(), QSize(30, 20));

@@ -124,8 +124,8 @@ TEST_F(PreviewDialogTest, ControlsUpdateThePreviewAndOkAppliesThePageAtFullSize)
   ASSERT_TRUE(viewer.run(dialogs, PreviewSet::ColorAdjust));
 
   // The preview is a reduced copy and follows the controls.
-  EXPECT_EQ(previewBefore.size(), QSize(360, 240));
-  EXPECT_LT(test::meanChannelDifference(previewBefore, effects::reduced(before, QSize(360, 270))), 1.0);
+  EXPECT_EQ(previewBefore.size(), QSize(320, 213));
+  EXPECT_LT(test::meanChannelDifference(previewBefore, effects::reduced(before, kPreviewBox)), 1.0);
   EXPECT_GT(test::meanChannelDifference(previewAfter, previewBefore), 20.0);
 
   // Ok: the page's operation on the whole picture, at full size.

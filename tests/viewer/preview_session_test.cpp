@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace lvx::viewer {
 namespace {
@@ -107,16 +108,24 @@ TEST(PreviewSession, PreviewOfAReducedCopyLooksLikeTheResultReduced) {
   }
 }
 
-TEST(PreviewSession, FullSizeApplyReportsProgressUpToAHundred) {
-  const QImage pic = filled(300, 200);
+TEST(PreviewSession, FullSizeApplyReportsProgressOnTheCallersThread) {
+  // Large enough for libvips to report between tiles.
+  const QImage pic = filled(1500, 1000);
   const PreviewSession session(pic, QRect(), QSize(100, 100));
   std::vector<int> seen;
-  const QImage out = session.apply(HsvParams{30, 0, 0}, [&](int p) { seen.push_back(p); });
+  bool elsewhere = false;
+  const auto caller = std::this_thread::get_id();
+  const QImage out = session.apply(HsvParams{30, 0, 0}, [&](int p) {
+    seen.push_back(p);
+    // The viewer serves window messages here: only its own thread may.
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+  });
   ASSERT_FALSE(out.isNull());
-  ASSERT_FALSE(seen.empty());
+  ASSERT_GT(seen.size(), 2u);
   EXPECT_EQ(seen.front(), 0);
   EXPECT_EQ(seen.back(), 100);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_FALSE(elsewhere);
 }
 
 TEST(PreviewPages, EachSetOffersItsPagesInOrder) {

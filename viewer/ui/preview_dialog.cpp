@@ -97,11 +97,16 @@ void PreviewDialog::refresh() {
   result_ = session_.preview(now);
   if (result_.isNull()) resultView_->clear();
   else resultView_->setImage(result_);
-  // A rotation of the whole picture changes its size: say what it becomes.
-  const QSize shown = result_.size();
-  if (session_.wholePicture() && effects::changesSize(now) && !result_.isNull() && session_.factor() > 0) {
-    const int w = static_cast<int>(std::lround(shown.width() / session_.factor()));
-    const int h = static_cast<int>(std::lround(shown.height() / session_.factor()));
+  // Ok stays off for an operation that would refuse the work area's size.
+  const bool fits = effects::takesSize(now, session_.area().size());
+  JfBitBtn2->setEnabled(fits);
+  if (!fits) {
+    resultLabel_->setText(QStringLiteral("Result (too large to clean: select a part of at most %1 megapixels)")
+                              .arg(effects::kFftMaxPixels / 1'000'000));
+  } else if (session_.wholePicture() && effects::changesSize(now) && !result_.isNull() && session_.factor() > 0) {
+    // A rotation of the whole picture changes its size: say what it becomes.
+    const int w = static_cast<int>(std::lround(result_.width() / session_.factor()));
+    const int h = static_cast<int>(std::lround(result_.height() / session_.factor()));
     resultLabel_->setText(QStringLiteral("Result (about %1 x %2)").arg(w).arg(h));
   } else {
     resultLabel_->setText(QStringLiteral("Result"));

@@ -9,12 +9,13 @@
 namespace lvx::viewer {
 
 SpectrumView::SpectrumView(const QImage& spectrum, QWidget* parent) : QWidget(parent), spectrum_(spectrum) {
-  setMinimumSize(120, 90);
+  // Room for the spectrum at full size, so that each frequency is a pixel.
+  setMinimumSize(spectrum_.size().expandedTo(QSize(120, 90)));
   setCursor(Qt::CrossCursor);
   setToolTip(QStringLiteral("Drag or click to mark frequencies to remove; right-click a mark to drop it"));
 }
 
-QSize SpectrumView::sizeHint() const { return QSize(240, 180); }
+QSize SpectrumView::sizeHint() const { return minimumSize(); }
 
 void SpectrumView::setMarks(std::vector<QRectF> marks) {
   marks_ = std::move(marks);
@@ -46,8 +47,14 @@ QRectF SpectrumView::toWidget(const QRectF& cycles) const {
                 cycles.height() * sy);
 }
 
-// The whole frequencies between two points, as a rectangle of whole cells.
+// The whole frequencies between two points, as a rectangle of whole cells. A
+// click marks the frequency under it and its eight neighbours: a pattern
+// whose period does not divide the picture spreads into them.
 QRectF SpectrumView::markBetween(QPointF a, QPointF b) const {
+  if (std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1) {
+    const QPointF c(std::round(a.x()), std::round(a.y()));
+    return QRectF(c - QPointF(1.5, 1.5), QSizeF(3, 3));
+  }
   const double left = std::round(std::min(a.x(), b.x())) - 0.5, right = std::round(std::max(a.x(), b.x())) + 0.5;
   const double top = std::round(std::min(a.y(), b.y())) - 0.5, bottom = std::round(std::max(a.y(), b.y())) + 0.5;
   return QRectF(QPointF(left, top), QPointF(right, bottom));
@@ -59,14 +66,22 @@ void SpectrumView::paintEvent(QPaintEvent*) {
   if (spectrum_.isNull()) return;
   p.drawImage(shownRect(), spectrum_);
   p.setClipRect(shownRect());
+  // At least 4 pixels wide on the screen, however small the spectrum is shown.
+  auto visible = [&](const QRectF& cycles) {
+    QRectF r = toWidget(cycles);
+    const QPointF c = r.center();
+    r.setSize(r.size().expandedTo(QSizeF(4, 4)));
+    r.moveCenter(c);
+    return r;
+  };
   auto draw = [&](const QRectF& cycles) {
     p.setPen(QPen(Qt::red, 1));
     p.setBrush(QColor(255, 0, 0, 90));
-    p.drawRect(toWidget(cycles));
+    p.drawRect(visible(cycles));
     const QRectF mirror(QPointF(-cycles.right(), -cycles.bottom()), QPointF(-cycles.left(), -cycles.top()));
     p.setPen(QPen(Qt::red, 1, Qt::DashLine));
     p.setBrush(QColor(255, 0, 0, 50));
-    p.drawRect(toWidget(mirror));
+    p.drawRect(visible(mirror));
   };
   for (const QRectF& m : marks_) draw(m);
   if (dragging_) draw(markBetween(dragStart_, dragEnd_));
