@@ -189,6 +189,95 @@ SizeOutcome pnmSize(Bytes b) {
   return sizeOf(Format::Pnm, *w, *h);
 }
 
+// --- bits per pixel -----------------------------------------------------------
+
+int pngBitsPerPixel(Bytes b) {
+  const auto depth = b.u8(24), colourType = b.u8(25);
+  if (!b.matches(0, kPngSignature) || !depth || !colourType) return 0;
+  switch (*colourType) {
+    case 0: return *depth;        // grey
+    case 2: return 3 * *depth;    // RGB
+    case 3: return *depth;        // palette
+    case 4: return 2 * *depth;    // grey and alpha
+    case 6: return 4 * *depth;    // RGBA
+    default: return 0;
+  }
+}
+
+int bmpInfoBitsPerPixel(Bytes b, std::size_t at) {
+  const auto headerSize = b.le32(at);
+  if (!headerSize) return 0;
+  const auto bits = b.le16(at + (*headerSize == 12 ? 10 : 14));
+  return bits ? static_cast<int>(*bits) : 0;
+}
+
+int iconBitsPerPixel(Bytes b) {
+  const auto offset = b.le32(6 + 12);
+  if (offset && b.matches(*offset, kPngSignature)) return pngBitsPerPixel(Bytes(b.from(*offset)));
+  if (offset && b.has(*offset, 16)) return bmpInfoBitsPerPixel(b, *offset);
+  const auto bits = b.le16(6 + 6);  // the directory entry's own count
+  return bits ? static_cast<int>(*bits) : 0;
+}
+
+// P1 and P4 are black and white, P2 and P5 grey, P3 and P6 colour; a maximum
+// sample value above 255 means 16-bit samples.
+int pnmBitsPerPixel(Bytes b) {
+  const auto digit = b.u8(1);
+  if (!digit) return 0;
+  if (*digit == '1' || *digit == '4') return 1;
+  std::size_t at = 2;
+  std::int64_t maxValue = 255;
+  for (int field = 0; field < 3; ++field) {
+    for (;;) {
+      const auto c = b.u8(at);
+      if (!c) return 0;
+      if (*c == '#') {
+        while (b.u8(at) && *b.u8(at) != '\n' && *b.u8(at) != '\r') ++at;
+      } else if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r' || *c == '\v' || *c == '\f') {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    std::int64_t value = 0;
+    int digits = 0;
+    while (b.u8(at) && *b.u8(at) >= '0' && *b.u8(at) <= '9' && digits < 10) {
+      value = value * 10 + (*b.u8(at) - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0) return 0;
+    if (field == 2) maxValue = value;
+  }
+  const int sample = maxValue > 255 ? 16 : 8;
+  return (*digit == '2' || *digit == '5') ? sample : 3 * sample;
+}
+
+int bitsPerPixelOfQtFormat(QImage::Format f) {
+  switch (f) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8: return 8;
+    case QImage::Format_RGB555: return 15;
+    case QImage::Format_RGB16:
+    case QImage::Format_Grayscale16: return 16;
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888: return 24;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied: return 32;
+    case QImage::Format_RGBX64: return 48;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: return 64;
+    default: return 0;
+  }
+}
+
 const char* qtName(Format f) {
   switch (f) {
     case Format::Png: return "png";
@@ -292,6 +381,29 @@ Outcome<QSize> headerSize(std::span<const std::uint8_t> bytes, Format format) {
     }
     default: return SizeOutcome::failure(QStringLiteral("No header reader for %1").arg(formatName(format)));
   }
+}
+
+int headerBitsPerPixel(std::span<const std::uint8_t> bytes, Format format) {
+  const Bytes b(bytes);
+  switch (format) {
+    case Format::Png: return pngBitsPerPixel(b);
+    case Format::Gif: {
+      // The global colour table's size; 8 when there is none.
+      const auto packed = b.u8(10);
+      if (!packed) return 0;
+      return (*packed & 0x80) ? (*packed & 7) + 1 : 8;
+    }
+    case Format::Bmp: return bmpInfoBitsPerPixel(b, 14);
+    case Format::Ico:
+    case Format::Cur: return iconBitsPerPixel(b);
+    case Format::Pnm: return pnmBitsPerPixel(b);
+    default: return 0;
+  }
+}
+
+int tiffBitsPerPixelFromFile(const QString& path) {
+  QImageReader reader(path, "tiff");
+  return bitsPerPixelOfQtFormat(reader.imageFormat());
 }
 
 Outcome<QSize> tiffSizeFromFile(const QString& path) {

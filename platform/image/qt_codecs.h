@@ -29,6 +29,13 @@ enum class PnmKind {
 // directory. Fails with a reason for a malformed header or an empty picture.
 Outcome<QSize> headerSize(std::span<const std::uint8_t> bytes, Format format);
 
+// Bits per pixel the header of a PNG, GIF, BMP, ICO, CUR or PNM file declares
+// (the first image of an icon), 0 when it cannot tell.
+int headerBitsPerPixel(std::span<const std::uint8_t> bytes, Format format);
+
+// Bits per pixel of a TIFF file's first page, 0 when unknown.
+int tiffBitsPerPixelFromFile(const QString& path);
+
 // The size of a TIFF file's first page, read through the file itself (its
 // directory may lie anywhere in the file).
 Outcome<QSize> tiffSizeFromFile(const QString& path);

@@ -46,6 +46,32 @@ Outcome<QByteArray> readWholeFile(const QString& path) {
   return Outcome<QByteArray>::success(std::move(bytes));
 }
 
+// Bits per pixel of a JPEG: grey is 8; colour, CMYK and YCCK are shown as
+// true colour.
+int jpegBitsPerPixel(const jpeg::Header& h) { return h.components == 1 ? 8 : 24; }
+
+// Bits per pixel from the header of a whole file's bytes (or a prefix large
+// enough for it); 0 when the header does not say.
+int bitsPerPixelOf(std::span<const std::uint8_t> bytes, Format format) {
+  switch (format) {
+    case Format::Jpeg: {
+      const auto h = jpeg::readHeader(bytes);
+      return h ? jpegBitsPerPixel(*h) : 0;
+    }
+    case Format::Pcx: {
+      const auto h = pcx::readHeader(bytes);
+      return h ? h->bitsPerPixel * h->planes : 0;
+    }
+    case Format::Tga: {
+      const auto h = tga::readHeader(bytes);
+      return h ? h->pixelDepth : 0;
+    }
+    case Format::Wmf:
+    case Format::Emf: return 24;
+    default: return qtcodec::headerBitsPerPixel(bytes, format);
+  }
+}
+
 qtcodec::PnmKind pnmKindFor(const QString& path) {
   const QString ext = extensionOf(path);
   if (ext.compare(QLatin1String(".pgm"), Qt::CaseInsensitive) == 0) return qtcodec::PnmKind::Greymap;
@@ -114,6 +140,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
               : scaleDenominator(jpegScale_);
       p.width = jpeg::scaledSize(h->uprightWidth(), denominator);
       p.height = jpeg::scaledSize(h->uprightHeight(), denominator);
+      p.bitsPerPixel = jpegBitsPerPixel(*h);
       break;
     }
     case Format::Pcx: {
@@ -121,6 +148,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
       if (!h) return params_;
       p.width = h->width;
       p.height = h->height;
+      p.bitsPerPixel = h->bitsPerPixel * h->planes;
       break;
     }
     case Format::Tga: {
@@ -128,6 +156,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
       if (!h) return params_;
       p.width = h->width;
       p.height = h->height;
+      p.bitsPerPixel = h->pixelDepth;
       break;
     }
     case Format::Wmf:
@@ -136,6 +165,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
       if (!h) return params_;
       p.width = h->width;
       p.height = h->height;
+      p.bitsPerPixel = 24;
       break;
     }
     case Format::Tiff: {
@@ -145,6 +175,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
       if (!s) return params_;
       p.width = s->width();
       p.height = s->height();
+      p.bitsPerPixel = qtcodec::tiffBitsPerPixelFromFile(path);
       break;
     }
     default: {
@@ -152,6 +183,7 @@ Params WorkImage::paramsFromFile(const QString& path) {
       if (!s) return params_;
       p.width = s->width();
       p.height = s->height();
+      p.bitsPerPixel = qtcodec::headerBitsPerPixel(asSpan(head), found);
       break;
     }
   }
@@ -172,11 +204,13 @@ Status WorkImage::loadFromFile(const QString& path) {
 
 Status WorkImage::loadFromFile(const QString& path, Format format) {
   Outcome<QImage> decoded;
+  int bitsPerPixel = 24;
   if (format == Format::Wmf || format == Format::Emf) {
     decoded = metafile::render(path, format);
   } else {
     const auto bytes = readWholeFile(path);
     if (!bytes) return Status::failure(bytes.error);
+    bitsPerPixel = format == Format::Tiff ? qtcodec::tiffBitsPerPixelFromFile(path) : bitsPerPixelOf(asSpan(*bytes), format);
     switch (format) {
       case Format::Jpeg: {
         int denominator = scaleDenominator(jpegScale_);
@@ -207,6 +241,7 @@ Status WorkImage::loadFromFile(const QString& path, Format format) {
   params_.format = format;
   params_.width = image_.width();
   params_.height = image_.height();
+  params_.bitsPerPixel = bitsPerPixel;
   return Status::success();
 }
 

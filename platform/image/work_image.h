@@ -28,6 +28,12 @@ struct Params {
   Format format = Format::Unknown;
   int width = 0;
   int height = 0;
+  // Bits per pixel of the source as its header declares them: 1, 2, 4 or 8
+  // for palette and grey pictures, 15, 16 or 24 for true colour, 32 with
+  // alpha; pictures with 16-bit samples report their sum (16 grey, 48 colour,
+  // 64 with alpha), grey with alpha 16 or 32. CMYK JPEG pictures and
+  // metafiles report 24 (they are shown as true colour); 0 when unknown.
+  int bitsPerPixel = 0;
 };
 
 class WorkImage {
