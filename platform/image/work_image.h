@@ -11,6 +11,9 @@
 
 namespace lvx::image {
 
+struct Codec;
+struct HeaderInfo;
+
 // JPEG decoding scale. The numbers are the historical parameter values.
 enum class JpegScale : int {
   Auto = 0,     // the largest reduction that still covers the requested size
@@ -100,6 +103,10 @@ class WorkImage {
   bool durableWrites() const { return durableWrites_; }
 
  private:
+  // The reduction a format that decodes reduced (JPEG) uses at the current
+  // scale; 1 for every other format.
+  int denominatorFor(const Codec& codec, const HeaderInfo& header) const;
+
   QImage image_;
   Params params_;
   JpegScale jpegScale_ = JpegScale::Full;
