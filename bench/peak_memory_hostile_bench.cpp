@@ -11,7 +11,8 @@
 //   jpeg_cmyk   progressive CMYK JPEG, 12000 x 12000
 // Figure: the worst peak over files and modes, divided by that file's picture
 // at 8-bit RGBA (12000 x 12000 x 4 bytes) plus 100 MB; the goal is at most 1,
-// and no peak above 800 MB. Peaks include the process's own start-up memory.
+// and no peak above 800 MB. Peaks (VmHWM) include the process's own start-up
+// memory.
 
 #include "support/bench_support.h"
 
@@ -33,7 +34,6 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <tiffio.h>
 
 namespace {
@@ -160,10 +160,16 @@ const Hostile kFiles[] = {
     {"jpeg_cmyk", "jpeg_cmyk_progressive_12000.jpg", writeProgressiveCmykJpeg},
 };
 
+// The process's peak resident memory: VmHWM, which belongs to the memory of
+// this program alone. NOTE: getrusage's ru_maxrss would do after fork, but
+// after exec Linux carries the parent's peak over into it.
 double peakRssMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) * 1024.0 / kMB;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0 / kMB;
+  }
+  return -1;
 }
 
 // The child: reads one picture one way, then reports its own peak.
