@@ -20,7 +20,6 @@ constexpr std::uint16_t kBitsPerSample = 258;
 constexpr std::uint16_t kCompression = 259;
 constexpr std::uint16_t kPhotometric = 262;
 constexpr std::uint16_t kSamplesPerPixel = 277;
-constexpr std::uint16_t kExtraSamples = 338;
 
 // A directory with more entries than this is not a picture's.
 constexpr std::uint64_t kMaxEntries = 4096;
