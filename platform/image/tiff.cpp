@@ -276,6 +276,14 @@ class ScanlineReader {
         colours = 3;
         if (bits_ != 8 && bits_ != 16) return false;
         break;
+      case PHOTOMETRIC_SEPARATED: {
+        // CMYK inks only (libtiff's RGBA reader knows no 16-bit CMYK).
+        std::uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_INKSET, &inks);
+        colours = 4;
+        if (inks != INKSET_CMYK || (bits_ != 8 && bits_ != 16)) return false;
+        break;
+      }
       default: return false;
     }
     if (samples_ < colours) return false;
@@ -349,7 +357,13 @@ class ScanlineReader {
       const std::size_t first = std::size_t(x) * samples_;
       int a = alpha_ >= 0 ? sample(row, first + std::size_t(alpha_)) : 255;
       int r, g, b;
-      if (colours_ == 3) {
+      if (colours_ == 4) {
+        // Inks, 0 meaning none; black darkens whatever the others leave.
+        const int k = 255 - sample(row, first + 3);
+        r = (255 - sample(row, first)) * k / 255;
+        g = (255 - sample(row, first + 1)) * k / 255;
+        b = (255 - sample(row, first + 2)) * k / 255;
+      } else if (colours_ == 3) {
         r = sample(row, first);
         g = sample(row, first + 1);
         b = sample(row, first + 2);

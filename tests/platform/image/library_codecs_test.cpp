@@ -223,10 +223,10 @@ QImage writeTiff(const QString& path, const TiffSpec& s, int width = kW, int hei
         g = map[1][std::size_t(v[0])] >> 8;
         b = map[2][std::size_t(v[0])] >> 8;
       } else if (cmyk) {
-        const int k = 255 - v[3];
-        r = k * (255 - v[0]) / 255;
-        g = k * (255 - v[1]) / 255;
-        b = k * (255 - v[2]) / 255;
+        const int k = 255 - to8(v[3], maxValue);
+        r = k * (255 - to8(v[0], maxValue)) / 255;
+        g = k * (255 - to8(v[1], maxValue)) / 255;
+        b = k * (255 - to8(v[2], maxValue)) / 255;
       } else if (colours == 3) {
         r = to8(v[0], maxValue);
         g = to8(v[1], maxValue);
@@ -326,11 +326,13 @@ TEST(TiffDecoding, EveryLayoutDecodesToItsPixelsAtEightBits) {
       {"rgb8-one-strip", PHOTOMETRIC_RGB, 8, 3, 0, COMPRESSION_LZW, false, false, kH},
       {"palette4", PHOTOMETRIC_PALETTE, 4, 1},
       {"palette8", PHOTOMETRIC_PALETTE, 8, 1, 0, COMPRESSION_LZW},
-      // Through libtiff's RGBA reader: tiles, separate planes, CMYK.
+      {"cmyk8", PHOTOMETRIC_SEPARATED, 8, 4, 0, COMPRESSION_LZW},
+      {"cmyk16", PHOTOMETRIC_SEPARATED, 16, 4, 0, COMPRESSION_ADOBE_DEFLATE},
+      // Through libtiff's RGBA reader: tiles, separate planes.
       {"rgb8-tiled", PHOTOMETRIC_RGB, 8, 3, 0, COMPRESSION_LZW, true},
       {"rgba8-tiled", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, true},
       {"rgb8-planes", PHOTOMETRIC_RGB, 8, 3, 0, COMPRESSION_NONE, false, true},
-      {"cmyk8", PHOTOMETRIC_SEPARATED, 8, 4, 0, COMPRESSION_LZW},
+      {"cmyk8-tiled", PHOTOMETRIC_SEPARATED, 8, 4, 0, COMPRESSION_NONE, true},
   };
   Sandbox box;
   for (const TiffSpec& c : cases) {
@@ -391,9 +393,9 @@ TEST(TiffDecoding, HeaderReadsBigTiffAndBothByteOrdersAndRefusesBrokenDirectorie
   }
 }
 
-TEST(TiffDecoding, OneStripTooLargeForTheRgbaReaderIsRefusedNotAllocated) {
-  // CMYK goes through libtiff's RGBA reader, which holds a whole strip: one
-  // strip of 5000 x 4000 x 4 bytes is more than the working memory one
+TEST(TiffDecoding, OneTileTooLargeForTheRgbaReaderIsRefusedNotAllocated) {
+  // Tiled CMYK goes through libtiff's RGBA reader, which holds a whole tile:
+  // one tile of 5000 x 4000 x 4 bytes is more than the working memory one
   // picture may take beside its pixels.
   Sandbox box;
   const QString path = box.file(QStringLiteral("strip.tif"));
@@ -405,9 +407,10 @@ TEST(TiffDecoding, OneStripTooLargeForTheRgbaReaderIsRefusedNotAllocated) {
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4000u);
-  std::vector<std::uint8_t> row(5000 * 4, 0);
-  for (std::uint32_t y = 0; y < 4000; ++y) ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, 5008u);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, 4000u);
+  std::vector<std::uint8_t> tile(std::size_t(TIFFTileSize(tif)), 0);
+  ASSERT_GE(TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0), 0);
   TIFFClose(tif);
   WorkImage w;
   w.setImage(test::makePicture(4, 4));
