@@ -1,8 +1,9 @@
-// Any bytes through format recognition and the header readers that look at a
-// file's first bytes.
+// Any bytes through format recognition and every header reader of the format
+// table (which read where a header points: icon entries, TIFF directories,
+// JPEG segments).
 
 #include "fuzz/fuzz_limits.h"
-#include "platform/image/format.h"
+#include "platform/image/codec.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/pcx.h"
 #include "platform/image/tga.h"
@@ -20,5 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(image::tga::sniff(bytes) == static_cast<bool>(image::tga::readHeader(bytes)));
   bool needMoreData = false;
   (void)image::jpeg::readHeader(bytes, &needMoreData);
+  for (const image::Codec& codec : image::codecs()) {
+    image::MemoryBytes source(bytes);
+    const auto header = codec.header(source);
+    if (header) fuzz::require(header->width > 0 && header->height > 0 && header->bitsPerPixel >= 0);
+  }
   return 0;
 }

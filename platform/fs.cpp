@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fnmatch.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,33 +83,6 @@ QString executableFolder() {
   return exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-namespace {
-
-// Matches one mask pattern with "*" and "?" against a name, ignoring ASCII case.
-bool wildcardMatch(const char* pat, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  while (*name) {
-    if (*pat == '*') {
-      star = pat++;
-      resume = name;
-    } else if (*pat == '?' || (*pat && lower(*pat) == lower(*name))) {
-      ++pat;
-      ++name;
-    } else if (star) {
-      pat = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pat == '*') ++pat;
-  return *pat == 0;
-}
-
-}  // namespace
-
 bool lessIgnoringCase(const QString& a, const QString& b) {
   const int c = a.compare(b, Qt::CaseInsensitive);
   if (c != 0) return c < 0;
@@ -132,13 +106,10 @@ std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;  // hidden files, "." and ".."
     if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
-    bool match = false;
-    for (const QByteArray& p : patterns) {
-      if (wildcardMatch(p.constData(), e->d_name)) {
-        match = true;
-        break;
-      }
-    }
+    // Masks use "*" and "?" only and ignore letter case.
+    const bool match = std::any_of(patterns.begin(), patterns.end(), [&](const QByteArray& p) {
+      return ::fnmatch(p.constData(), e->d_name, FNM_CASEFOLD) == 0;
+    });
     if (!match) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -1,156 +1,200 @@
+// The one table of picture formats: each row names a format's extensions and
+// its sniff, header, decode and encode functions, which live in the format's
+// own file. Sniffing asks the rows in table order.
+
 #include "platform/image/format.h"
 
+#include "platform/image/bmp.h"
+#include "platform/image/codec.h"
+#include "platform/image/gif.h"
+#include "platform/image/gif_writer.h"
+#include "platform/image/icon.h"
+#include "platform/image/jpeg.h"
 #include "platform/image/metafile.h"
 #include "platform/image/pcx.h"
+#include "platform/image/png.h"
+#include "platform/image/pnm.h"
+#include "platform/image/qt_codecs.h"
 #include "platform/image/tga.h"
+#include "platform/image/tiff.h"
 
-#include <array>
-#include <initializer_list>
+#include <algorithm>
 
 namespace lvx::image {
 namespace {
 
-struct ExtensionEntry {
-  const char* extension;
-  Format format;
+// --- adapters that give every format the shape of a row ---------------------
+
+template <Outcome<HeaderInfo> (*Parse)(std::span<const std::uint8_t>)>
+Outcome<HeaderInfo> fromHead(ByteSource& source) {
+  return Parse(source.read(0, kHeadBytes));
+}
+
+Outcome<HeaderInfo> pcxHeader(std::span<const std::uint8_t> bytes) {
+  const auto h = pcx::readHeader(bytes);
+  if (!h) return Outcome<HeaderInfo>::failure(h.error);
+  return Outcome<HeaderInfo>::success(HeaderInfo{h->width, h->height, h->bitsPerPixel * h->planes});
+}
+
+Outcome<HeaderInfo> tgaHeader(std::span<const std::uint8_t> bytes) {
+  const auto h = tga::readHeader(bytes);
+  if (!h) return Outcome<HeaderInfo>::failure(h.error);
+  return Outcome<HeaderInfo>::success(HeaderInfo{h->width, h->height, h->pixelDepth});
+}
+
+// Metafiles are drawn in true colour.
+template <Format F>
+Outcome<HeaderInfo> metafileHeader(std::span<const std::uint8_t> bytes) {
+  const auto h = metafile::readHeader(bytes, F);
+  if (!h) return Outcome<HeaderInfo>::failure(h.error);
+  return Outcome<HeaderInfo>::success(HeaderInfo{h->width, h->height, 24});
+}
+
+template <Format F>
+Outcome<HeaderInfo> iconHeader(ByteSource& source) {
+  return icon::header(source, F);
+}
+
+template <Format F>
+Outcome<QImage> qtDecode(ByteSource& source, const DecodeRequest& request) {
+  const auto h = codecFor(F)->header(source);
+  if (!h) return Outcome<QImage>::failure(h.error);
+  return qtcodec::decode(source, F, *h, request);
+}
+
+// Our own decoders read the whole file, which must fit beside the picture
+// within the memory one picture may take.
+template <Format F, Outcome<QImage> (*Decode)(std::span<const std::uint8_t>, std::int64_t)>
+Outcome<QImage> wholeFileDecode(ByteSource& source, const DecodeRequest& request) {
+  const auto h = codecFor(F)->header(source);
+  if (!h) return Outcome<QImage>::failure(h.error);
+  const std::int64_t picture = pixelCountOk(h->width, h->height) ? std::int64_t(h->width) * h->height * 4 : 0;
+  const auto bytes =
+      source.all(static_cast<std::uint64_t>(std::max<std::int64_t>(decodeBudget(h->width, h->height) - picture, 0)));
+  if (!bytes)
+    return Outcome<QImage>::failure(
+        QStringLiteral("The %1 file is too large to decode within the memory one picture may take").arg(formatName(F)));
+  return Decode(*bytes, request.maxPixels);
+}
+
+// Drawn by the helper process, which reads the file itself.
+template <Format F>
+Outcome<QImage> metafileDecode(ByteSource& source, const DecodeRequest& request) {
+  if (source.path().isEmpty()) return Outcome<QImage>::failure(QStringLiteral("Metafiles are drawn from files only"));
+  auto image = metafile::render(source.path(), F);
+  if (image && !pixelCountOk(image->width(), image->height(), request.maxPixels))
+    return Outcome<QImage>::failure(refusedSizeText(F, image->width(), image->height(), request.maxPixels));
+  return image;
+}
+
+Outcome<QByteArray> jpegEncode(const QImage& image, const EncodeRequest& r) { return jpeg::encode(image, r.jpegQuality); }
+Outcome<QByteArray> gifEncode(const QImage& image, const EncodeRequest&) { return gif::encode(image); }
+Outcome<QByteArray> pcxEncode(const QImage& image, const EncodeRequest&) { return pcx::encode(image); }
+Outcome<QByteArray> tgaEncode(const QImage& image, const EncodeRequest&) { return tga::encode(image); }
+
+template <Format F>
+Outcome<QByteArray> qtEncode(const QImage& image, const EncodeRequest&) {
+  return qtcodec::encode(image, F);
+}
+
+// The PNM variant follows the name: .pgm grey, .pbm black and white, else colour.
+Outcome<QByteArray> pnmEncode(const QImage& image, const EncodeRequest& r) {
+  qtcodec::PnmKind kind = qtcodec::PnmKind::Pixmap;
+  if (r.extension.compare(QLatin1String(".pgm"), Qt::CaseInsensitive) == 0) kind = qtcodec::PnmKind::Greymap;
+  if (r.extension.compare(QLatin1String(".pbm"), Qt::CaseInsensitive) == 0) kind = qtcodec::PnmKind::Bitmap;
+  return qtcodec::encode(image, Format::Pnm, kind);
+}
+
+// --- the table ---------------------------------------------------------------------
+
+constexpr const char* kJpegRead[] = {".jpg", ".jpeg", ".jpe"};
+constexpr const char* kJpegWrite[] = {".jpg", ".jpeg"};
+constexpr const char* kPng[] = {".png"};
+constexpr const char* kGif[] = {".gif"};
+constexpr const char* kTiff[] = {".tif", ".tiff"};
+constexpr const char* kBmpRead[] = {".bmp", ".dib", ".rle"};
+constexpr const char* kBmpWrite[] = {".bmp"};
+constexpr const char* kWmf[] = {".wmf"};
+constexpr const char* kEmf[] = {".emf"};
+constexpr const char* kPnm[] = {".pxm", ".ppm", ".pgm", ".pbm"};
+constexpr const char* kTgaRead[] = {".tga", ".targa", ".vda", ".icb", ".vst", ".win"};
+constexpr const char* kTgaWrite[] = {".tga"};
+constexpr const char* kIco[] = {".ico"};
+constexpr const char* kCur[] = {".cur"};
+constexpr const char* kPcx[] = {".pcx"};
+
+// NOTE: the order is the order of sniffing. TGA has no signature, so a
+// plausible header counts only when the extension already says TGA; it is
+// asked before the weak signatures of ICO, CUR and PCX, which some TGA headers
+// happen to match (a true-colour header with a colour-map length reads as a
+// cursor directory; a 10-byte image ID as a PCX manufacturer byte).
+const Codec kCodecs[] = {
+    {Format::Jpeg, "JPEG", kJpegRead, kJpegWrite, jpeg::sniff, false, true, jpeg::header, jpeg::decode, jpegEncode},
+    {Format::Png, "PNG", kPng, kPng, png::sniff, false, false, png::header, png::decode, qtEncode<Format::Png>},
+    {Format::Gif, "GIF", kGif, kGif, gif::sniff, false, false, fromHead<gif::readHeader>, qtDecode<Format::Gif>,
+     gifEncode},
+    {Format::Tiff, "TIFF", kTiff, kTiff, tiff::sniff, false, false, tiff::header, tiff::decode, qtEncode<Format::Tiff>},
+    {Format::Bmp, "BMP", kBmpRead, kBmpWrite, bmp::sniff, false, false, fromHead<bmp::readHeader>,
+     qtDecode<Format::Bmp>, qtEncode<Format::Bmp>},
+    {Format::Wmf, "WMF", kWmf, {}, metafile::sniffWmf, false, false, fromHead<metafileHeader<Format::Wmf>>,
+     metafileDecode<Format::Wmf>, nullptr},
+    {Format::Emf, "EMF", kEmf, {}, metafile::sniffEmf, false, false, fromHead<metafileHeader<Format::Emf>>,
+     metafileDecode<Format::Emf>, nullptr},
+    {Format::Pnm, "PNM", kPnm, kPnm, pnm::sniff, false, false, fromHead<pnm::readHeader>, qtDecode<Format::Pnm>,
+     pnmEncode},
+    {Format::Tga, "TGA", kTgaRead, kTgaWrite, tga::sniff, true, false, fromHead<tgaHeader>,
+     wholeFileDecode<Format::Tga, tga::decode>, tgaEncode},
+    {Format::Ico, "ICO", kIco, {}, icon::sniffIco, false, false, iconHeader<Format::Ico>, qtDecode<Format::Ico>,
+     nullptr},
+    {Format::Cur, "CUR", kCur, {}, icon::sniffCur, false, false, iconHeader<Format::Cur>, qtDecode<Format::Cur>,
+     nullptr},
+    {Format::Pcx, "PCX", kPcx, kPcx, pcx::sniff, false, false, fromHead<pcxHeader>,
+     wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode},
 };
 
-// Extensions whose decoder the image layer chooses.
-constexpr std::array kReadExtensions{
-    ExtensionEntry{".jpg", Format::Jpeg},   ExtensionEntry{".jpeg", Format::Jpeg},
-    ExtensionEntry{".jpe", Format::Jpeg},   ExtensionEntry{".png", Format::Png},
-    ExtensionEntry{".tif", Format::Tiff},   ExtensionEntry{".tiff", Format::Tiff},
-    ExtensionEntry{".pcx", Format::Pcx},    ExtensionEntry{".gif", Format::Gif},
-    ExtensionEntry{".wmf", Format::Wmf},    ExtensionEntry{".emf", Format::Emf},
-    ExtensionEntry{".bmp", Format::Bmp},    ExtensionEntry{".dib", Format::Bmp},
-    ExtensionEntry{".rle", Format::Bmp},    ExtensionEntry{".cur", Format::Cur},
-    ExtensionEntry{".ico", Format::Ico},    ExtensionEntry{".tga", Format::Tga},
-    ExtensionEntry{".targa", Format::Tga},  ExtensionEntry{".vda", Format::Tga},
-    ExtensionEntry{".icb", Format::Tga},    ExtensionEntry{".vst", Format::Tga},
-    ExtensionEntry{".win", Format::Tga},    ExtensionEntry{".pxm", Format::Pnm},
-    ExtensionEntry{".ppm", Format::Pnm},    ExtensionEntry{".pgm", Format::Pnm},
-    ExtensionEntry{".pbm", Format::Pnm},
-};
-
-// Extensions the writer-by-extension knows.
-constexpr std::array kWriteExtensions{
-    ExtensionEntry{".jpg", Format::Jpeg}, ExtensionEntry{".jpeg", Format::Jpeg},
-    ExtensionEntry{".pcx", Format::Pcx},  ExtensionEntry{".gif", Format::Gif},
-    ExtensionEntry{".tif", Format::Tiff}, ExtensionEntry{".tiff", Format::Tiff},
-    ExtensionEntry{".png", Format::Png},  ExtensionEntry{".bmp", Format::Bmp},
-    ExtensionEntry{".tga", Format::Tga},  ExtensionEntry{".pxm", Format::Pnm},
-    ExtensionEntry{".pbm", Format::Pnm},  ExtensionEntry{".pgm", Format::Pnm},
-    ExtensionEntry{".ppm", Format::Pnm},
-};
-
-template <std::size_t N>
-Format lookup(const std::array<ExtensionEntry, N>& table, QStringView extension) {
-  for (const ExtensionEntry& e : table) {
-    if (extension.compare(QLatin1String(e.extension), Qt::CaseInsensitive) == 0) return e.format;
+Format lookup(QStringView extension, bool writing) {
+  for (const Codec& c : kCodecs) {
+    for (const char* e : writing ? c.writeExtensions : c.readExtensions)
+      if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return c.format;
   }
   return Format::Unknown;
 }
 
 }  // namespace
 
-Format formatForExtension(QStringView extension) { return lookup(kReadExtensions, extension); }
+std::span<const Codec> codecs() { return kCodecs; }
 
-Format writeFormatForExtension(QStringView extension) { return lookup(kWriteExtensions, extension); }
+const Codec* codecFor(Format format) {
+  for (const Codec& c : kCodecs)
+    if (c.format == format) return &c;
+  return nullptr;
+}
+
+Format formatForExtension(QStringView extension) { return lookup(extension, false); }
+
+Format writeFormatForExtension(QStringView extension) { return lookup(extension, true); }
 
 QString formatName(Format format) {
-  switch (format) {
-    case Format::Unknown: return QStringLiteral("unknown");
-    case Format::Tiff: return QStringLiteral("TIFF");
-    case Format::Gif: return QStringLiteral("GIF");
-    case Format::Jpeg: return QStringLiteral("JPEG");
-    case Format::Pcx: return QStringLiteral("PCX");
-    case Format::Bmp: return QStringLiteral("BMP");
-    case Format::Ico: return QStringLiteral("ICO");
-    case Format::Cur: return QStringLiteral("CUR");
-    case Format::Png: return QStringLiteral("PNG");
-    case Format::Wmf: return QStringLiteral("WMF");
-    case Format::Emf: return QStringLiteral("EMF");
-    case Format::Tga: return QStringLiteral("TGA");
-    case Format::Pnm: return QStringLiteral("PNM");
+  const Codec* c = codecFor(format);
+  return c ? QString::fromLatin1(c->name) : QStringLiteral("unknown");
+}
+
+Format sniff(std::span<const std::uint8_t> head, Format extensionFormat) {
+  for (const Codec& c : kCodecs) {
+    if (c.sniffOnlyByExtension && c.format != extensionFormat) continue;
+    if (c.sniff(head)) return c.format;
   }
-  return QStringLiteral("unknown");
-}
-
-namespace {
-
-bool startsWith(std::span<const std::uint8_t> b, std::initializer_list<std::uint8_t> sig) {
-  if (b.size() < sig.size()) return false;
-  std::size_t i = 0;
-  for (std::uint8_t c : sig) {
-    if (b[i++] != c) return false;
-  }
-  return true;
-}
-
-std::uint16_t le16At(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t le32At(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-// "BM" followed by an info header of a size some BMP variant uses: 12 (OS/2
-// 1.x core), 16 and 64 (OS/2 2.x), 40, 52, 56, 108 and 124 (Windows).
-bool isBmp(std::span<const std::uint8_t> b) {
-  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
-  switch (le32At(b, 14)) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
-    default: return false;
-  }
-}
-
-// ICO and CUR share a 6-byte directory header: reserved 0, type 1 (icon) or
-// 2 (cursor), and a count of images that must not be zero.
-Format iconType(std::span<const std::uint8_t> b) {
-  if (b.size() < 6 || le16At(b, 0) != 0 || le16At(b, 4) == 0) return Format::Unknown;
-  switch (le16At(b, 2)) {
-    case 1: return Format::Ico;
-    case 2: return Format::Cur;
-    default: return Format::Unknown;
-  }
-}
-
-// Classic TIFF (42) or BigTIFF (43), in either byte order.
-bool isTiff(std::span<const std::uint8_t> b) {
-  return startsWith(b, {'I', 'I', 42, 0}) || startsWith(b, {'M', 'M', 0, 42}) ||
-         startsWith(b, {'I', 'I', 43, 0}) || startsWith(b, {'M', 'M', 0, 43});
-}
-
-// "P1" to "P6" followed by white space.
-bool isPnm(std::span<const std::uint8_t> b) {
-  if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
-  const std::uint8_t c = b[2];
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-}  // namespace
-
-Format sniff(std::span<const std::uint8_t> b, Format extensionFormat) {
-  if (startsWith(b, {0xFF, 0xD8, 0xFF})) return Format::Jpeg;
-  if (startsWith(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return Format::Png;
-  if (startsWith(b, {'G', 'I', 'F', '8', '7', 'a'}) || startsWith(b, {'G', 'I', 'F', '8', '9', 'a'}))
-    return Format::Gif;
-  if (isTiff(b)) return Format::Tiff;
-  if (isBmp(b)) return Format::Bmp;
-  if (metafile::sniffWmf(b)) return Format::Wmf;
-  if (metafile::sniffEmf(b)) return Format::Emf;
-  if (isPnm(b)) return Format::Pnm;
-  // NOTE: TGA has no signature, so a plausible header counts only when the
-  // extension already says TGA. It is asked before the weak signatures of
-  // ICO, CUR and PCX, which some TGA headers happen to match (a true-colour
-  // header with a colour-map length reads as a cursor directory; a 10-byte
-  // image ID as a PCX manufacturer byte).
-  if (extensionFormat == Format::Tga && tga::sniff(b)) return Format::Tga;
-  if (const Format icon = iconType(b); icon != Format::Unknown) return icon;
-  if (pcx::sniff(b)) return Format::Pcx;
   return Format::Unknown;
+}
+
+QString refusedSizeText(Format format, std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
+  const QString cap = maxPixels == kMaxPixels ? QString::fromLatin1(kMaxPixelsText)
+                                              : QStringLiteral("%1 pixels").arg(maxPixels);
+  return QStringLiteral("The %1 picture of %2 x %3 pixels is larger than %4")
+      .arg(formatName(format))
+      .arg(width)
+      .arg(height)
+      .arg(cap);
 }
 
 }  // namespace lvx::image

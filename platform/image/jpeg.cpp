@@ -1,5 +1,7 @@
 #include "platform/image/jpeg.h"
 
+#include "platform/image/tiff.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -18,68 +20,51 @@ namespace {
 
 // --- header walk -----------------------------------------------------------
 
-// Big-endian / little-endian reads from a span; the caller checks the bounds.
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-
 bool isFrameHeader(std::uint8_t marker) {
   // SOF0..SOF15 without DHT (C4), JPG (C8) and DAC (CC).
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// A bounded reader over the TIFF block of an EXIF segment. Every read checks
-// its range; a read outside the block yields nothing.
-class TiffReader {
+// Orientation tag 0x0112 of IFD0 in an EXIF block's TIFF structure: a SHORT
+// with one value from 1 to 8; 1 for anything else.
+int orientationFromTiff(std::span<const std::uint8_t> block) {
+  MemoryBytes source(block);
+  const auto ifd = tiff::Directory::first(source);
+  if (!ifd) return 1;
+  const auto v = ifd->inlineShort(0x0112);
+  return v && *v >= 1 && *v <= 8 ? *v : 1;
+}
+
+// A window onto the source for walking markers byte by byte without a read
+// per byte.
+class Window {
  public:
-  explicit TiffReader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool init() {
-    if (data_.size() < 8) return false;
-    if (data_[0] == 'I' && data_[1] == 'I') {
-      little_ = true;
-    } else if (data_[0] == 'M' && data_[1] == 'M') {
-      little_ = false;
-    } else {
-      return false;
+  explicit Window(ByteSource& source) : source_(source) {}
+  // The byte at `at`, or -1 past the end.
+  int at(std::uint64_t pos) {
+    if (pos < start_ || pos - start_ >= bytes_.size()) {
+      bytes_ = source_.read(pos, kHeadBytes);
+      start_ = pos;
+      if (bytes_.empty()) return -1;
     }
-    std::uint16_t magic = 0;
-    return u16(2, magic) && magic == 42;
+    return bytes_[static_cast<std::size_t>(pos - start_)];
   }
-  bool u16(std::size_t at, std::uint16_t& out) const {
-    if (at > data_.size() || data_.size() - at < 2) return false;
-    const std::uint8_t* p = data_.data() + at;
-    out = little_ ? static_cast<std::uint16_t>(p[0] | p[1] << 8) : be16(p);
-    return true;
-  }
-  bool u32(std::size_t at, std::uint32_t& out) const {
-    std::uint16_t a = 0, b = 0;
-    if (!u16(at, a) || !u16(at + 2, b)) return false;
-    out = little_ ? (std::uint32_t(b) << 16 | a) : (std::uint32_t(a) << 16 | b);
-    return true;
+  // Reads n bytes at pos (the window moves there).
+  std::span<const std::uint8_t> take(std::uint64_t pos, std::size_t n) {
+    bytes_ = source_.read(pos, n);
+    start_ = pos;
+    return bytes_;
   }
 
  private:
-  std::span<const std::uint8_t> data_;
-  bool little_ = true;
+  ByteSource& source_;
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t start_ = 0;
 };
 
-// Orientation tag 0x0112 of IFD0 in a TIFF block; 1 for anything unexpected.
-int orientationFromTiff(std::span<const std::uint8_t> tiff) {
-  TiffReader r(tiff);
-  std::uint32_t ifd = 0;
-  std::uint16_t count = 0;
-  if (!r.init() || !r.u32(4, ifd) || !r.u16(ifd, count)) return 1;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t entry = std::size_t(ifd) + 2 + std::size_t(i) * 12;
-    std::uint16_t tag = 0, type = 0, value = 0;
-    std::uint32_t n = 0;
-    if (!r.u16(entry, tag) || !r.u16(entry + 2, type) || !r.u32(entry + 4, n) || !r.u16(entry + 8, value))
-      return 1;
-    if (tag != 0x0112) continue;
-    // SHORT, one value, stored in the first half of the value field.
-    if (type != 3 || n != 1 || value < 1 || value > 8) return 1;
-    return value;
-  }
-  return 1;
-}
+// A frame header further into the file than this is not looked for.
+constexpr std::uint64_t kMaxHeaderWalk = 64u << 20;
+constexpr std::size_t kMaxExifBytes = 65535;
 
 QString megapixelText(std::int64_t maxPixels) {
   if (maxPixels == kMaxPixels) return QString::fromLatin1(kMaxPixelsText);
@@ -98,20 +83,23 @@ QString tooLargeText(std::int64_t maxPixels) {
 // its folder), while a 1000 x 750 picture gains 3 % for 2.5 times the time.
 constexpr qint64 kOptimizeCodingMaxPixels = 300'000;
 
-// A progressive file may hold any number of scans; each costs a pass over the
-// coefficients. Real encoders write about a dozen, hostile files thousands.
-constexpr int kMaxScans = 500;
+// libjpeg's own bookkeeping besides the whole-picture buffers.
+constexpr std::int64_t kLibjpegBaseBytes = 4'000'000;
 
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so the libjpeg pointer converts back
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = {};
   bool sawEndOfData = false;
+  bool overBudget = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
+  // NOTE: libjpeg-turbo keeps no backing store: a whole-picture buffer larger
+  // than max_memory_to_use ends here instead of being allocated.
+  if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) err->overBudget = true;
   std::longjmp(err->jump, 1);
 }
 
@@ -130,7 +118,7 @@ void outputMessage(j_common_ptr) {}
 void limitScans(j_common_ptr cinfo) {
   if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxScans);
+    std::snprintf(err->message, sizeof err->message, "it has more than %d scans", kMaxScans);
     std::longjmp(err->jump, 1);
   }
 }
@@ -161,45 +149,44 @@ void cmykRowToRgb32(const std::uint8_t* in, QRgb* out, int width, bool inverted)
   }
 }
 
-// Applies EXIF orientation 2..8 so the picture is upright.
-QImage orient(const QImage& src, int orientation) {
-  if (orientation <= 1 || orientation > 8) return src;
-  const int w = src.width(), h = src.height();
-  const bool swap = orientation >= 5;
-  QImage dst(swap ? h : w, swap ? w : h, src.format());
-  if (dst.isNull()) return {};
-  const int dw = dst.width(), dh = dst.height();
-  for (int dy = 0; dy < dh; ++dy) {
-    auto* out = reinterpret_cast<QRgb*>(dst.scanLine(dy));
-    switch (orientation) {
-      case 2: {  // mirrored left-right
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(dy));
-        for (int dx = 0; dx < dw; ++dx) out[dx] = in[w - 1 - dx];
-        break;
-      }
-      case 3: {  // turned half a turn
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(h - 1 - dy));
-        for (int dx = 0; dx < dw; ++dx) out[dx] = in[w - 1 - dx];
-        break;
-      }
-      case 4:  // mirrored top-bottom
-        std::memcpy(out, src.constScanLine(h - 1 - dy), std::size_t(dw) * 4);
-        break;
-      default: {
-        // 5..8: rows of the result are columns of the source.
-        // 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 counter-clockwise.
-        const int sx = (orientation == 5 || orientation == 6) ? dy : w - 1 - dy;
-        const bool up = orientation == 6 || orientation == 7;  // walk the column bottom-up
-        const auto* base = src.constBits() + std::size_t(sx) * 4;
-        const qsizetype stride = src.bytesPerLine();
-        for (int dx = 0; dx < dw; ++dx) {
-          const int sy = up ? h - 1 - dx : dx;
-          out[dx] = *reinterpret_cast<const QRgb*>(base + sy * stride);
-        }
-      }
+// Puts stored row y of a picture of w x h (stored sizes) where EXIF
+// orientation 2..8 takes it in the upright picture `dst`, so the picture is
+// turned while it is decoded, without a second copy of it.
+void placeRow(const QRgb* row, int y, int w, int h, int orientation, QImage& dst) {
+  const qsizetype stride = dst.bytesPerLine() / 4;
+  auto* base = reinterpret_cast<QRgb*>(dst.bits());
+  switch (orientation) {
+    case 2: {  // mirrored left-right
+      QRgb* out = base + y * stride;
+      for (int x = 0; x < w; ++x) out[w - 1 - x] = row[x];
+      break;
     }
+    case 3: {  // turned half a turn
+      QRgb* out = base + (h - 1 - y) * stride;
+      for (int x = 0; x < w; ++x) out[w - 1 - x] = row[x];
+      break;
+    }
+    case 4:  // mirrored top-bottom
+      std::memcpy(base + (h - 1 - y) * stride, row, std::size_t(w) * 4);
+      break;
+    // 5..8: stored rows become columns. 5 transpose, 6 quarter turn
+    // clockwise, 7 transverse, 8 counter-clockwise.
+    case 5:
+      for (int x = 0; x < w; ++x) base[x * stride + y] = row[x];
+      break;
+    case 6:
+      for (int x = 0; x < w; ++x) base[x * stride + (h - 1 - y)] = row[x];
+      break;
+    case 7:
+      for (int x = 0; x < w; ++x) base[(w - 1 - x) * stride + (h - 1 - y)] = row[x];
+      break;
+    case 8:
+      for (int x = 0; x < w; ++x) base[(w - 1 - x) * stride + y] = row[x];
+      break;
+    default:
+      std::memcpy(base + y * stride, row, std::size_t(w) * 4);
+      break;
   }
-  return dst;
 }
 
 // Writes compressed bytes straight into a QByteArray, growing it as needed.
@@ -233,7 +220,7 @@ void destTerm(j_compress_ptr cinfo) {
 
 bool sniff(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
-Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreData) {
+Outcome<Header> readHeader(ByteSource& source, bool* needMoreData) {
   auto more = [&] {
     if (needMoreData) *needMoreData = true;
     return Outcome<Header>::failure(QStringLiteral("The JPEG file ends before its frame header"));
@@ -242,42 +229,48 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreDa
     return Outcome<Header>::failure(QStringLiteral("The JPEG file is damaged: %1").arg(QLatin1String(why)));
   };
   if (needMoreData) *needMoreData = false;
+  const auto start = source.read(0, 3);
   static constexpr std::uint8_t kStart[] = {0xFF, 0xD8, 0xFF};
-  if (bytes.size() < 3) {
-    if (std::equal(bytes.begin(), bytes.end(), kStart)) return more();
+  if (start.size() < 3) {
+    if (std::equal(start.begin(), start.end(), kStart)) return more();
     return Outcome<Header>::failure(QStringLiteral("Not a JPEG file"));
   }
-  if (!sniff(bytes)) return Outcome<Header>::failure(QStringLiteral("Not a JPEG file"));
+  if (!sniff(start)) return Outcome<Header>::failure(QStringLiteral("Not a JPEG file"));
 
-  const std::size_t size = bytes.size();
-  const std::uint8_t* b = bytes.data();
+  Window w(source);
   int orientation = 1;
   bool sawExif = false;
-  std::size_t pos = 2;
-  // Each pass consumes at least one byte, so the walk ends within the buffer.
+  std::uint64_t pos = 2;
+  // Each pass consumes at least one byte.
   for (;;) {
+    if (pos > kMaxHeaderWalk) return corrupt("no frame header in its first 64 MB");
     // Markers start with 0xFF, possibly repeated as fill; stray bytes before a
     // marker are skipped as libjpeg does.
-    while (pos < size && b[pos] != 0xFF) ++pos;
-    while (pos < size && b[pos] == 0xFF) ++pos;
-    if (pos >= size) return more();
-    const std::uint8_t marker = b[pos++];
+    int b = 0;
+    while ((b = w.at(pos)) >= 0 && b != 0xFF) ++pos;
+    while ((b = w.at(pos)) == 0xFF) ++pos;
+    if (b < 0) return more();
+    const auto marker = static_cast<std::uint8_t>(b);
+    ++pos;
     if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (marker == 0xD9) return corrupt("no frame header before the end");
     if (marker == 0xDA) return corrupt("scan before the frame header");
-    if (size - pos < 2) return more();
-    const std::size_t length = be16(b + pos);
-    if (length < 2) return corrupt("bad segment length");
-    const std::size_t payload = pos + 2;
-    const std::size_t end = pos + length;
+    ByteCursor length(w.take(pos, 2), ByteOrder::BigEndian);
+    const std::uint16_t n = length.u16();
+    if (length.failed()) return more();
+    if (n < 2) return corrupt("bad segment length");
+    const std::uint64_t payload = pos + 2;
+    const std::uint64_t end = pos + n;
 
     if (isFrameHeader(marker)) {
-      if (length < 8) return corrupt("short frame header");
-      if (size - payload < 6) return more();
+      if (n < 8) return corrupt("short frame header");
+      ByteCursor frame(w.take(payload, 6), ByteOrder::BigEndian);
+      frame.skip(1);  // precision
       Header h;
-      h.height = be16(b + payload + 1);
-      h.width = be16(b + payload + 3);
-      h.components = b[payload + 5];
+      h.height = frame.u16();
+      h.width = frame.u16();
+      h.components = frame.u8();
+      if (frame.failed()) return more();
       h.orientation = orientation;
       if (h.width == 0 || h.height == 0) return corrupt("zero width or height");
       if (h.components == 0) return corrupt("no colour components");
@@ -285,16 +278,27 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreDa
     }
     if (marker == 0xE1 && !sawExif) {
       // Only the first EXIF block counts; a cut one is read as far as it goes.
-      const std::size_t avail = std::min(end, size);
-      static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-      if (avail >= payload + 6 && std::memcmp(b + payload, kExif, 6) == 0) {
+      const auto block = w.take(payload, std::min<std::size_t>(n - 2, kMaxExifBytes));
+      ByteCursor exif(block);
+      if (exif.matches({'E', 'x', 'i', 'f', 0, 0})) {
         sawExif = true;
-        orientation = orientationFromTiff(bytes.subspan(payload + 6, avail - payload - 6));
+        orientation = orientationFromTiff(block.subspan(6));
       }
     }
-    if (end > size) return more();
+    if (end > source.size()) return more();
     pos = end;
   }
+}
+
+Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreData) {
+  MemoryBytes source(bytes);
+  return readHeader(source, needMoreData);
+}
+
+Outcome<HeaderInfo> header(ByteSource& source) {
+  const auto h = readHeader(source);
+  if (!h) return Outcome<HeaderInfo>::failure(h.error);
+  return Outcome<HeaderInfo>::success(HeaderInfo{h->uprightWidth(), h->uprightHeight(), h->bitsPerPixel()});
 }
 
 int autoDenominator(int width, int height, int requestedWidth, int requestedHeight) {
@@ -303,7 +307,8 @@ int autoDenominator(int width, int height, int requestedWidth, int requestedHeig
   return 1;
 }
 
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels) {
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels,
+                       std::int64_t budget) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
     return Outcome<QImage>::failure(QStringLiteral("JPEG pictures decode at 1/1, 1/2, 1/4 or 1/8 only"));
   bool more = false;
@@ -311,8 +316,17 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   if (!header)
     return Outcome<QImage>::failure(more ? QStringLiteral("The JPEG file ends before its picture data")
                                          : header.error);
-  if (!pixelCountOk(header->width, header->height, maxPixels))
-    return Outcome<QImage>::failure(tooLargeText(maxPixels));
+  // The cap holds for the size decoded: a panorama too large at full size
+  // may still be read at a quarter of it.
+  const int outWidth = scaledSize(header->uprightWidth(), denominator);
+  const int outHeight = scaledSize(header->uprightHeight(), denominator);
+  if (!pixelCountOk(outWidth, outHeight, maxPixels)) return Outcome<QImage>::failure(tooLargeText(maxPixels));
+  if (budget < 0) budget = decodeBudget(header->width, header->height);
+  const std::int64_t decoderBytes =
+      budget - static_cast<std::int64_t>(bytes.size()) - std::int64_t(outWidth) * outHeight * 4;
+  const QString overBudget = QStringLiteral(
+      "The JPEG picture needs more memory than one picture may take (a large progressive or multi-scan file)");
+  if (decoderBytes < kLibjpegBaseBytes) return Outcome<QImage>::failure(overBudget);
 
   // libjpeg reports errors by longjmp back to the setjmp below. All state the
   // decoder changes lives in one heap block whose pointer is set before the
@@ -322,7 +336,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
     ErrorManager err;
     jpeg_progress_mgr progress;
     QImage image;
-    std::vector<std::uint8_t> cmykRow;
+    std::vector<std::uint8_t> rows;
   };
   const auto job = std::make_unique<Job>();
   jpeg_decompress_struct& cinfo = job->cinfo;
@@ -333,14 +347,18 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
     jpeg_destroy_decompress(&cinfo);
     return Outcome<QImage>::failure(why);
   };
-  if (setjmp(job->err.jump))
+  if (setjmp(job->err.jump)) {
+    if (job->err.overBudget) return fail(overBudget);
     return fail(QStringLiteral("The JPEG picture cannot be decoded: %1").arg(QString::fromLocal8Bit(job->err.message)));
+  }
 
+  // Whole-picture coefficient buffers (progressive and multi-scan files) are
+  // refused above what is left of the budget.
+  cinfo.mem->max_memory_to_use = static_cast<long>(decoderBytes);
   job->progress.progress_monitor = limitScans;
   cinfo.progress = &job->progress;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (!pixelCountOk(cinfo.image_width, cinfo.image_height, maxPixels)) return fail(tooLargeText(maxPixels));
   // The first scan's header has been read: a file that ends here has no
   // picture data at all, and is refused rather than shown as flat grey.
   if (job->err.sawEndOfData || cinfo.src->bytes_in_buffer == 0)
@@ -362,13 +380,18 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   // quality.
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.do_fancy_upsampling = TRUE;
-  jpeg_start_decompress(&cinfo);
-
+  jpeg_calc_output_dimensions(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  job->image = QImage(width, height, QImage::Format_RGB32);
+  if (!pixelCountOk(width, height, maxPixels)) return fail(tooLargeText(maxPixels));
+  const int orientation = header->orientation;
+  const bool turned = orientation >= 5;
+  job->image = QImage(turned ? height : width, turned ? width : height, QImage::Format_RGB32);
   if (job->image.isNull()) return fail(QStringLiteral("Not enough memory for the JPEG picture"));
-  if (!cmyk) {
+  jpeg_start_decompress(&cinfo);
+
+  if (!cmyk && orientation == 1) {
+    // Straight into the picture, eight rows at a time.
     JSAMPROW rows[8];
     while (cinfo.output_scanline < cinfo.output_height) {
       const int first = static_cast<int>(cinfo.output_scanline);
@@ -377,25 +400,34 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
       jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
     }
   } else {
-    job->cmykRow.resize(std::size_t(width) * 4);
-    JSAMPROW row = job->cmykRow.data();
+    // A row at a time through a buffer: CMYK becomes RGB, and the row goes
+    // where the orientation puts it.
+    job->rows.resize(std::size_t(width) * 4 * (cmyk ? 2 : 1));
+    JSAMPROW row = job->rows.data();
+    auto* rgb = reinterpret_cast<QRgb*>(job->rows.data() + (cmyk ? std::size_t(width) * 4 : 0));
     while (cinfo.output_scanline < cinfo.output_height) {
       const int y = static_cast<int>(cinfo.output_scanline);
       jpeg_read_scanlines(&cinfo, &row, 1);
-      cmykRowToRgb32(row, reinterpret_cast<QRgb*>(job->image.scanLine(y)), width, cinfo.saw_Adobe_marker);
+      if (cmyk) cmykRowToRgb32(row, rgb, width, cinfo.saw_Adobe_marker);
+      placeRow(rgb, y, width, height, orientation, job->image);
     }
   }
   // What follows the last scan line (more scans of a progressive file already
   // absorbed, the end marker) is of no interest and may be missing in a cut
   // file, so the decoder is dropped without finishing.
   jpeg_destroy_decompress(&cinfo);
-  QImage image = std::move(job->image);
+  return Outcome<QImage>::success(std::move(job->image));
+}
 
-  if (header->orientation > 1) {
-    image = orient(image, header->orientation);
-    if (image.isNull()) return Outcome<QImage>::failure(QStringLiteral("Not enough memory for the JPEG picture"));
-  }
-  return Outcome<QImage>::success(std::move(image));
+Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
+  const auto h = readHeader(source);
+  if (!h) return Outcome<QImage>::failure(h.error);
+  const std::int64_t budget = decodeBudget(h->width, h->height);
+  const std::int64_t outputBytes = std::int64_t(scaledSize(h->width, request.denominator)) *
+                                   scaledSize(h->height, request.denominator) * 4;
+  const auto bytes = source.all(static_cast<std::uint64_t>(std::max<std::int64_t>(budget - outputBytes, 0)));
+  if (!bytes) return Outcome<QImage>::failure(QStringLiteral("The JPEG file is too large to decode within the memory one picture may take"));
+  return decode(*bytes, request.denominator, request.maxPixels, budget);
 }
 
 Outcome<QByteArray> encode(const QImage& image, int quality) {

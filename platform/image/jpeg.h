@@ -1,9 +1,9 @@
 #pragma once
 // JPEG through libjpeg-turbo: header queries with EXIF orientation, decoding
-// at 1/1, 1/2, 1/4 or 1/8 scale, and encoding at a quality.
+// at 1/1, 1/2, 1/4 or 1/8 scale within a memory budget, and encoding at a
+// quality.
 
-#include "platform/image/limits.h"
-#include "platform/image/outcome.h"
+#include "platform/image/codec.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,14 +20,19 @@ struct Header {
   // Upright sizes (width and height swapped for orientations 5 to 8).
   int uprightWidth() const { return orientation >= 5 ? height : width; }
   int uprightHeight() const { return orientation >= 5 ? width : height; }
+  // Grey is 8 bits per pixel; colour, CMYK and YCCK are shown as true colour.
+  int bitsPerPixel() const { return components == 1 ? 8 : 24; }
 };
 
 bool sniff(std::span<const std::uint8_t> bytes);
 
-// Reads the header (walking the markers up to the frame header). A buffer that
-// ends before the frame header fails with needMoreData set, so the caller may
-// retry with more of the file.
+// Walks the markers up to the frame header, reading each segment where it
+// lies (only an EXIF block is read whole). Bytes that end before the frame
+// header fail with needMoreData set.
+Outcome<Header> readHeader(ByteSource& source, bool* needMoreData = nullptr);
 Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, bool* needMoreData = nullptr);
+// The row of the format table: upright size and bits per pixel.
+Outcome<HeaderInfo> header(ByteSource& source);
 
 // libjpeg's scaled output size: ceil(size / denominator).
 constexpr int scaledSize(int size, int denominator) {
@@ -38,9 +43,18 @@ constexpr int scaledSize(int size, int denominator) {
 // requested size (upright sizes), else 1 (full size).
 int autoDenominator(int width, int height, int requestedWidth, int requestedHeight);
 
-// Decodes at 1/denominator (1, 2, 4 or 8), upright, to Format_RGB32.
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator,
-                       std::int64_t maxPixels = kMaxPixels);
+// A progressive file may hold any number of scans, each a pass over the
+// whole picture; real encoders write a dozen or two. More are refused.
+inline constexpr int kMaxScans = 100;
+
+// Decodes at 1/denominator (1, 2, 4 or 8), upright, to Format_RGB32. Refused:
+// a decoded size above maxPixels, and a picture that would need more than
+// `budget` bytes (default: decodeBudget of its size) for the file, the
+// decoder's whole-picture buffers (progressive files) and the result.
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels = kMaxPixels,
+                       std::int64_t budget = -1);
+// The row of the format table: reads the whole file, then decodes.
+Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request);
 
 // Encodes Format_RGB32 / ARGB32 pixels (alpha dropped) at quality 0..100.
 Outcome<QByteArray> encode(const QImage& image, int quality);

@@ -1,6 +1,7 @@
 #include "platform/image/metafile.h"
 
 #include "platform/fs.h"
+#include "platform/image/byte_source.h"
 #include "platform/image/metafile_header.h"
 
 #include <QElapsedTimer>
@@ -81,14 +82,11 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
   using Result = Outcome<QImage>;
   if (format != Format::Wmf && format != Format::Emf) return Result::failure(QStringLiteral("Not a metafile format"));
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Result::failure(file.errorString());
-  if (file.size() > kMaxMetafileBytes)
+  auto file = PictureFile::open(path);
+  if (!file) return Result::failure(file.error);
+  if (file->size() > std::uint64_t(kMaxMetafileBytes))
     return Result::failure(QStringLiteral("The %1 file is too large to draw").arg(formatName(format)));
-  const QByteArray head = file.read(kHeaderBytes);
-  file.close();
-  const auto header = readHeader(
-      {reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())}, format);
+  const auto header = readHeader(file->read(0, kHeaderBytes), format);
   if (!header) return Result::failure(header.error);
   const int width = header->width, height = header->height;
 
@@ -119,13 +117,33 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
 
-  // Read as it comes, so that the pipe never fills and a runaway helper is
+  // Read as it comes, straight into the picture, so that the pipe never
+  // fills, there is no second copy of the picture, and a runaway helper is
   // stopped as soon as it writes more than the picture.
-  const qint64 expected = kOutputHeaderSize + pictureBytes;
-  QByteArray out;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) {
+    process.kill();
+    process.waitForFinished(2000);
+    return Result::failure(QStringLiteral("Not enough memory for the %1 picture").arg(formatName(format)));
+  }
+  char preamble[kOutputHeaderSize] = {};
+  qint64 headerRead = 0, pixelsRead = 0;
+  bool tooMuch = false;
   QByteArray errors;
   auto drain = [&] {
-    out += process.readAllStandardOutput();
+    while (!tooMuch && process.bytesAvailable() > 0) {
+      qint64 got = 0;
+      if (headerRead < kOutputHeaderSize) {
+        got = process.read(preamble + headerRead, kOutputHeaderSize - headerRead);
+        headerRead += std::max<qint64>(got, 0);
+      } else if (pixelsRead < pictureBytes) {
+        got = process.read(reinterpret_cast<char*>(image.bits()) + pixelsRead, pictureBytes - pixelsRead);
+        pixelsRead += std::max<qint64>(got, 0);
+      } else {
+        tooMuch = true;
+      }
+      if (got <= 0) break;
+    }
     const QByteArray e = process.readAllStandardError();
     if (errors.size() < 4096) errors += e.left(4096 - errors.size());
   };
@@ -138,9 +156,9 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
     }
     process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 200)));
     drain();
-    if (out.size() > expected) break;
+    if (tooMuch) break;
   }
-  if (timedOut || out.size() > expected) {
+  if (timedOut || tooMuch) {
     process.kill();
     process.waitForFinished(2000);
     if (timedOut)
@@ -151,6 +169,7 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
   }
   process.waitForFinished(2000);
   drain();
+  if (tooMuch) return Result::failure(QStringLiteral("The metafile renderer wrote more than the picture"));
 
   if (process.exitStatus() != QProcess::NormalExit)
     return Result::failure(QStringLiteral("The metafile renderer failed on this %1 file").arg(formatName(format)));
@@ -159,22 +178,17 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
     return Result::failure(why.isEmpty() ? QStringLiteral("The %1 picture cannot be drawn").arg(formatName(format))
                                          : why);
   }
-  if (out.size() != expected || std::memcmp(out.constData(), kMagic, 4) != 0)
+  if (headerRead != kOutputHeaderSize || pixelsRead != pictureBytes || std::memcmp(preamble, kMagic, 4) != 0)
     return Result::failure(QStringLiteral("The metafile renderer returned an incomplete picture"));
   std::uint32_t gotWidth = 0, gotHeight = 0;
-  std::memcpy(&gotWidth, out.constData() + 4, 4);
-  std::memcpy(&gotHeight, out.constData() + 8, 4);
+  std::memcpy(&gotWidth, preamble + 4, 4);
+  std::memcpy(&gotHeight, preamble + 8, 4);
   if (gotWidth != static_cast<std::uint32_t>(width) || gotHeight != static_cast<std::uint32_t>(height))
     return Result::failure(QStringLiteral("The metafile renderer returned a picture of the wrong size"));
 
   // Drawn on white: opaque.
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) return Result::failure(QStringLiteral("Not enough memory for the %1 picture").arg(formatName(format)));
-  const char* pixels = out.constData() + kOutputHeaderSize;
-  const qsizetype rowBytes = qsizetype(width) * 4;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::memcpy(row, pixels + y * rowBytes, static_cast<std::size_t>(rowBytes));
     for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
   }
   return Result::success(std::move(image));

@@ -1,7 +1,10 @@
 #pragma once
 // Metafile headers, parsed without any library: shared by the image layer
 // (picture sizes) and the metafile helper (where the picture frame lies), so
-// both agree on the size a metafile is drawn at. Every read is bounded.
+// both agree on the size a metafile is drawn at. Every read goes through the
+// bounded cursor.
+
+#include "platform/image/byte_cursor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,27 +12,6 @@
 #include <span>
 
 namespace lvx::image::metafile {
-
-namespace detail {
-
-inline bool has(std::span<const std::uint8_t> b, std::size_t at, std::size_t n) {
-  return at <= b.size() && n <= b.size() - at;
-}
-inline std::uint32_t u16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::int32_t s16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int16_t>(u16(b, at));
-}
-inline std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline std::int32_t s32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(u32(b, at));
-}
-
-}  // namespace detail
 
 inline constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
 inline constexpr std::size_t kPlaceableSize = 22;
@@ -51,22 +33,26 @@ inline constexpr int kWmfRecordsSearched = 256;
 // The standard WMF header: type 1 (memory) or 2 (disk), 9 words long,
 // version 1.0 or 3.0.
 inline bool isWmfHeaderAt(std::span<const std::uint8_t> b, std::size_t at) {
-  using namespace detail;
-  if (!has(b, at, 6)) return false;
-  const std::uint32_t type = u16(b, at), words = u16(b, at + 2), version = u16(b, at + 4);
-  return (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
+  ByteCursor c = ByteCursor(b).from(at);
+  const std::uint32_t type = c.u16le(), words = c.u16le(), version = c.u16le();
+  return !c.failed() && (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
 }
 
 inline bool isPlaceableWmf(std::span<const std::uint8_t> b) {
-  return detail::has(b, 0, 4) && detail::u32(b, 0) == kPlaceableKey;
+  ByteCursor c(b);
+  const std::uint32_t key = c.u32le();
+  return !c.failed() && key == kPlaceableKey;
 }
 
 inline bool isWmf(std::span<const std::uint8_t> b) { return isPlaceableWmf(b) || isWmfHeaderAt(b, 0); }
 
 // Record 1 (EMR_HEADER) with the " EMF" signature and a plausible size.
 inline bool isEmf(std::span<const std::uint8_t> b) {
-  using namespace detail;
-  return has(b, 0, 44) && u32(b, 0) == 1 && u32(b, 4) >= kEmfHeaderMinSize && u32(b, 40) == kEmfSignature;
+  ByteCursor c(b);
+  const std::uint32_t type = c.u32le(), size = c.u32le();
+  c.skip(32);
+  const std::uint32_t signature = c.u32le();
+  return !c.failed() && type == 1 && size >= kEmfHeaderMinSize && signature == kEmfSignature;
 }
 
 struct PixelSize {
@@ -77,12 +63,12 @@ struct PixelSize {
 
 // The size a WMF picture is drawn at; not ok() when the header is malformed.
 inline PixelSize wmfPixelSize(std::span<const std::uint8_t> b) {
-  using namespace detail;
   if (isPlaceableWmf(b)) {
-    if (!has(b, 0, kPlaceableSize) || !isWmfHeaderAt(b, kPlaceableSize)) return {};
-    const std::int64_t left = s16(b, 6), top = s16(b, 8), right = s16(b, 10), bottom = s16(b, 12);
-    const std::int64_t unitsPerInch = u16(b, 14);
-    if (unitsPerInch == 0) return {};
+    if (b.size() < kPlaceableSize || !isWmfHeaderAt(b, kPlaceableSize)) return {};
+    ByteCursor c = ByteCursor(b).from(6);
+    const std::int64_t left = c.s16le(), top = c.s16le(), right = c.s16le(), bottom = c.s16le();
+    const std::int64_t unitsPerInch = c.u16le();
+    if (c.failed() || unitsPerInch == 0) return {};
     auto toPixels = [&](std::int64_t units) {
       return (std::llabs(units) * kWmfDotsPerInch + unitsPerInch / 2) / unitsPerInch;
     };
@@ -90,14 +76,16 @@ inline PixelSize wmfPixelSize(std::span<const std::uint8_t> b) {
   }
   if (!isWmfHeaderAt(b, 0)) return {};
   // Walk the first records for META_SETWINDOWEXT (0x020C: height, width).
-  std::size_t at = kWmfHeaderSize;
-  for (int i = 0; i < kWmfRecordsSearched && has(b, at, 6); ++i) {
-    const std::uint64_t words = u32(b, at);
-    const std::uint32_t function = u16(b, at + 4);
+  ByteCursor c(b);
+  c.seek(kWmfHeaderSize);
+  for (int i = 0; i < kWmfRecordsSearched && c.has(6); ++i) {
+    const std::size_t at = c.position();
+    const std::uint64_t words = c.u32le();
+    const std::uint32_t function = c.u16le();
     if (function == 0 || words < 3) break;  // end of file, or a malformed record
-    if (function == 0x020C && words >= 5 && has(b, at, 10)) {
-      std::int64_t h = std::llabs(static_cast<long long>(s16(b, at + 6)));
-      std::int64_t w = std::llabs(static_cast<long long>(s16(b, at + 8)));
+    if (function == 0x020C && words >= 5 && c.has(4)) {
+      std::int64_t h = std::llabs(static_cast<long long>(c.s16le()));
+      std::int64_t w = std::llabs(static_cast<long long>(c.s16le()));
       if (w == 0 || h == 0) break;
       const std::int64_t longest = w > h ? w : h;
       if (longest > kWmfMaxDefaultSide) {
@@ -107,7 +95,7 @@ inline PixelSize wmfPixelSize(std::span<const std::uint8_t> b) {
       return {w > 0 ? w : 1, h > 0 ? h : 1};
     }
     if (words > (b.size() - at) / 2) break;
-    at += static_cast<std::size_t>(words) * 2;
+    c.seek(at + static_cast<std::size_t>(words) * 2);
   }
   return {kWmfDefaultSide, kWmfDefaultSide};
 }
@@ -143,22 +131,24 @@ struct EmfGeometry {
 };
 
 inline EmfGeometry emfGeometry(std::span<const std::uint8_t> b) {
-  using namespace detail;
   EmfGeometry g;
-  if (!isEmf(b) || !has(b, 0, kEmfHeaderMinSize)) return g;
-  g.boundsLeft = s32(b, 8);
-  g.boundsTop = s32(b, 12);
-  g.boundsRight = s32(b, 16);
-  g.boundsBottom = s32(b, 20);
-  g.frameLeft = s32(b, 24);
-  g.frameTop = s32(b, 28);
-  g.frameRight = s32(b, 32);
-  g.frameBottom = s32(b, 36);
-  g.devicePixelsX = s32(b, 72);
-  g.devicePixelsY = s32(b, 76);
-  g.deviceMillimetresX = s32(b, 80);
-  g.deviceMillimetresY = s32(b, 84);
-  g.valid = true;
+  if (!isEmf(b) || b.size() < kEmfHeaderMinSize) return g;
+  ByteCursor c(b);
+  c.seek(8);
+  g.boundsLeft = c.s32le();
+  g.boundsTop = c.s32le();
+  g.boundsRight = c.s32le();
+  g.boundsBottom = c.s32le();
+  g.frameLeft = c.s32le();
+  g.frameTop = c.s32le();
+  g.frameRight = c.s32le();
+  g.frameBottom = c.s32le();
+  c.seek(72);
+  g.devicePixelsX = c.s32le();
+  g.devicePixelsY = c.s32le();
+  g.deviceMillimetresX = c.s32le();
+  g.deviceMillimetresY = c.s32le();
+  g.valid = !c.failed();
   return g;
 }
 

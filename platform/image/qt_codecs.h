@@ -1,18 +1,14 @@
 #pragma once
-// The formats decoded and encoded through Qt's image plugins (PNG, GIF, BMP,
-// ICO, CUR, TIFF, PNM), behind our own header checks: every picture's size is
-// read from its header first and held against the one pixel cap, so Qt's
-// decoders only ever see pictures we are willing to allocate.
+// Decoding and encoding through Qt's image plugins (GIF, BMP, ICO, CUR and PNM
+// read; PNG, BMP, TIFF and PNM written), behind our own header checks: a
+// picture's size is read from its header first (format table) and held
+// against the one pixel cap, so Qt's readers only ever see pictures we are
+// willing to allocate. Also the conversion every decoder's result goes through.
 
-#include "platform/image/format.h"
-#include "platform/image/outcome.h"
+#include "platform/image/codec.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <QSize>
-#include <QString>
-#include <cstdint>
-#include <span>
 
 namespace lvx::image::qtcodec {
 
@@ -23,27 +19,17 @@ enum class PnmKind {
   Bitmap,   // P4, black and white (threshold at mid-grey)
 };
 
-// The picture size from the header of a PNG, GIF, BMP, ICO, CUR or PNM file,
-// read from `bytes` (a prefix of the file is enough) by bounded parsers of our
-// own. For TIFF the bytes go through Qt's reader, so they must hold the first
-// directory. Fails with a reason for a malformed header or an empty picture.
-Outcome<QSize> headerSize(std::span<const std::uint8_t> bytes, Format format);
-
-// The size of a TIFF file's first page, read through the file itself (its
-// directory may lie anywhere in the file).
-Outcome<QSize> tiffSizeFromFile(const QString& path);
-
-// Decodes a whole file's bytes: the first image of ICO and CUR, the first
-// frame of GIF, the first page of TIFF. Pictures above the pixel cap are
-// refused before decoding. The result is Format_RGB32, or Format_ARGB32 when
-// the picture has alpha.
-Outcome<QImage> decode(const QByteArray& bytes, Format format);
+// Decodes the first image (of an icon), frame (of a GIF) with Qt's reader of
+// the format, read from the source's device. `header` is what the format's
+// header said; pictures above the cap are refused before Qt sees them, and so
+// is a result larger than the cap. Format_RGB32 or Format_ARGB32.
+Outcome<QImage> decode(ByteSource& source, Format format, const HeaderInfo& header, const DecodeRequest& request);
 
 // Encodes PNG, BMP, TIFF (LZW) or PNM (`pnm` picks the variant).
 Outcome<QByteArray> encode(const QImage& image, Format format, PnmKind pnm = PnmKind::Pixmap);
 
 // Converts any QImage to Format_RGB32, or Format_ARGB32 when some pixel is
-// not fully opaque.
+// not fully opaque, in place where Qt can (no second copy of the picture).
 QImage normalise(QImage image);
 
 }  // namespace lvx::image::qtcodec

@@ -463,6 +463,27 @@ void resamplePlane(const QImage& source, QImage& target) {
 
 }  // namespace
 
+namespace {
+
+// Filters `in` (RGB32, or premultiplied ARGB32 when `alpha`) into `out`.
+QImage finish(const QImage& in, QImage out, bool alpha) {
+  resamplePlane(in, out);
+  if (!alpha) return out;
+  // Ringing may leave a colour above its alpha, which premultiplied pixels
+  // cannot hold.
+  for (int y = 0; y < out.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const int a = qAlpha(px[x]);
+      px[x] = qRgba(std::min(qRed(px[x]), a), std::min(qGreen(px[x]), a), std::min(qBlue(px[x]), a), a);
+    }
+  }
+  out.convertTo(QImage::Format_ARGB32);
+  return out;
+}
+
+}  // namespace
+
 QImage resampleLanczos3(const QImage& source, int width, int height) {
   if (source.isNull() || width < 1 || height < 1) return {};
   // Pictures with alpha are filtered premultiplied: straight colours of
@@ -473,18 +494,19 @@ QImage resampleLanczos3(const QImage& source, int width, int height) {
   const QImage in = source.format() == work ? source : source.convertToFormat(work);
   QImage out(width, height, work);
   if (in.isNull() || out.isNull()) return {};
-  resamplePlane(in, out);
-  if (!alpha) return out;
-  // Ringing may leave a colour above its alpha, which premultiplied pixels
-  // cannot hold.
-  for (int y = 0; y < height; ++y) {
-    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const int a = qAlpha(px[x]);
-      px[x] = qRgba(std::min(qRed(px[x]), a), std::min(qGreen(px[x]), a), std::min(qBlue(px[x]), a), a);
-    }
-  }
-  return out.convertToFormat(QImage::Format_ARGB32);
+  return finish(in, std::move(out), alpha);
+}
+
+QImage resampleLanczos3Consuming(QImage& source, int width, int height) {
+  if (source.isNull() || width < 1 || height < 1) return {};
+  const bool alpha = source.hasAlphaChannel();
+  const QImage::Format work = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  QImage out(width, height, work);
+  if (out.isNull()) return {};
+  // In place when the source is not shared: no second copy of a large picture.
+  if (source.format() != work) source.convertTo(work);
+  if (source.format() != work) return {};
+  return finish(source, std::move(out), alpha);
 }
 
 }  // namespace lvx::image

@@ -9,4 +9,9 @@ namespace lvx::image {
 // source is null or the size is not positive.
 QImage resampleLanczos3(const QImage& source, int width, int height);
 
+// The same for a source about to be replaced by the result: a picture with
+// alpha is premultiplied in place rather than in a copy, so afterwards
+// `source` may hold it premultiplied. A null result leaves it as it was.
+QImage resampleLanczos3Consuming(QImage& source, int width, int height);
+
 }  // namespace lvx::image

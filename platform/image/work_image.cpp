@@ -1,56 +1,21 @@
 #include "platform/image/work_image.h"
 
 #include "platform/image/atomic_file.h"
-#include "platform/image/gif_writer.h"
+#include "platform/image/byte_source.h"
+#include "platform/image/codec.h"
 #include "platform/image/jpeg.h"
-#include "platform/image/limits.h"
-#include "platform/image/metafile.h"
-#include "platform/image/pcx.h"
 #include "platform/image/qt_codecs.h"
 #include "platform/image/resample.h"
-#include "platform/image/tga.h"
-
-#include <QFile>
 
 #include <algorithm>
 
 namespace lvx::image {
 namespace {
 
-// The first read of a header query: enough for every header but a JPEG whose
-// frame header follows large metadata, for which the read grows.
-constexpr qint64 kHeadBytes = 64 * 1024;
-constexpr int kHeadGrowth = 4;
-// Files above this size are not decoded (no picture within the pixel cap
-// needs more).
-constexpr qint64 kMaxFileBytes = 2LL << 30;
-
 QString extensionOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
   return dot > slash ? path.mid(dot) : QString();
-}
-
-std::span<const std::uint8_t> asSpan(const QByteArray& b) {
-  return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
-}
-
-Outcome<QByteArray> readWholeFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return Outcome<QByteArray>::failure(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
-  if (f.size() > kMaxFileBytes) return Outcome<QByteArray>::failure(QStringLiteral("The file is too large"));
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    return Outcome<QByteArray>::failure(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
-  return Outcome<QByteArray>::success(std::move(bytes));
-}
-
-qtcodec::PnmKind pnmKindFor(const QString& path) {
-  const QString ext = extensionOf(path);
-  if (ext.compare(QLatin1String(".pgm"), Qt::CaseInsensitive) == 0) return qtcodec::PnmKind::Greymap;
-  if (ext.compare(QLatin1String(".pbm"), Qt::CaseInsensitive) == 0) return qtcodec::PnmKind::Bitmap;
-  return qtcodec::PnmKind::Pixmap;
 }
 
 }  // namespace
@@ -83,79 +48,25 @@ void WorkImage::setDefaultParams() {
   requestedWidth_ = requestedHeight_ = 0;
 }
 
+int WorkImage::denominatorFor(const Codec& codec, const HeaderInfo& header) const {
+  if (!codec.decodesReduced) return 1;
+  if (jpegScale_ != JpegScale::Auto) return scaleDenominator(jpegScale_);
+  return jpeg::autoDenominator(header.width, header.height, requestedWidth_, requestedHeight_);
+}
+
 Params WorkImage::paramsFromFile(const QString& path) {
   params_ = Params{};
   const Format byExtension = formatForExtension(extensionOf(path));
   if (byExtension == Format::Unknown) return params_;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return params_;
-  QByteArray head = file.read(kHeadBytes);
-  const Format found = sniff(asSpan(head), byExtension);
-  if (found != byExtension) return params_;
-
-  Params p;
-  p.format = found;
-  switch (found) {
-    case Format::Jpeg: {
-      bool more = false;
-      auto h = jpeg::readHeader(asSpan(head), &more);
-      // The frame header lies beyond large metadata: read on, a growing step
-      // at a time, until it is found or the file ends.
-      while (!h && more && !file.atEnd()) {
-        const QByteArray next = file.read(head.size() * (kHeadGrowth - 1));
-        if (next.isEmpty()) break;
-        head += next;
-        h = jpeg::readHeader(asSpan(head), &more);
-      }
-      if (!h) return params_;
-      const int denominator =
-          jpegScale_ == JpegScale::Auto
-              ? jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_, requestedHeight_)
-              : scaleDenominator(jpegScale_);
-      p.width = jpeg::scaledSize(h->uprightWidth(), denominator);
-      p.height = jpeg::scaledSize(h->uprightHeight(), denominator);
-      break;
-    }
-    case Format::Pcx: {
-      const auto h = pcx::readHeader(asSpan(head));
-      if (!h) return params_;
-      p.width = h->width;
-      p.height = h->height;
-      break;
-    }
-    case Format::Tga: {
-      const auto h = tga::readHeader(asSpan(head));
-      if (!h) return params_;
-      p.width = h->width;
-      p.height = h->height;
-      break;
-    }
-    case Format::Wmf:
-    case Format::Emf: {
-      const auto h = metafile::readHeader(asSpan(head), found);
-      if (!h) return params_;
-      p.width = h->width;
-      p.height = h->height;
-      break;
-    }
-    case Format::Tiff: {
-      // The first directory may lie anywhere in the file.
-      file.close();
-      const auto s = qtcodec::tiffSizeFromFile(path);
-      if (!s) return params_;
-      p.width = s->width();
-      p.height = s->height();
-      break;
-    }
-    default: {
-      const auto s = qtcodec::headerSize(asSpan(head), found);
-      if (!s) return params_;
-      p.width = s->width();
-      p.height = s->height();
-      break;
-    }
-  }
-  params_ = p;
+  auto file = PictureFile::open(path);
+  if (!file) return params_;
+  if (sniff(file->read(0, kHeadBytes), byExtension) != byExtension) return params_;
+  const Codec& codec = *codecFor(byExtension);
+  const auto header = codec.header(*file);
+  if (!header) return params_;
+  const int denominator = denominatorFor(codec, *header);
+  params_ = Params{byExtension, jpeg::scaledSize(header->width, denominator),
+                   jpeg::scaledSize(header->height, denominator), header->bitsPerPixel};
   return params_;
 }
 
@@ -171,42 +82,20 @@ Status WorkImage::loadFromFile(const QString& path) {
 }
 
 Status WorkImage::loadFromFile(const QString& path, Format format) {
-  Outcome<QImage> decoded;
-  if (format == Format::Wmf || format == Format::Emf) {
-    decoded = metafile::render(path, format);
-  } else {
-    const auto bytes = readWholeFile(path);
-    if (!bytes) return Status::failure(bytes.error);
-    switch (format) {
-      case Format::Jpeg: {
-        int denominator = scaleDenominator(jpegScale_);
-        if (jpegScale_ == JpegScale::Auto) {
-          const auto h = jpeg::readHeader(asSpan(*bytes));
-          if (!h) return Status::failure(h.error);
-          denominator =
-              jpeg::autoDenominator(h->uprightWidth(), h->uprightHeight(), requestedWidth_, requestedHeight_);
-        }
-        decoded = jpeg::decode(asSpan(*bytes), denominator);
-        break;
-      }
-      case Format::Pcx: decoded = pcx::decode(asSpan(*bytes)); break;
-      case Format::Tga: decoded = tga::decode(asSpan(*bytes)); break;
-      case Format::Png:
-      case Format::Gif:
-      case Format::Bmp:
-      case Format::Ico:
-      case Format::Cur:
-      case Format::Tiff:
-      case Format::Pnm: decoded = qtcodec::decode(*bytes, format); break;
-      default: return Status::failure(QStringLiteral("No decoder for the %1 format").arg(formatName(format)));
-    }
-  }
+  const Codec* codec = codecFor(format);
+  if (!codec || !codec->decode)
+    return Status::failure(QStringLiteral("No decoder for the %1 format").arg(formatName(format)));
+  auto file = PictureFile::open(path);
+  if (!file) return Status::failure(file.error);
+  const auto header = codec->header(*file);
+  if (!header) return Status::failure(header.error);
+  DecodeRequest request;
+  request.denominator = denominatorFor(*codec, *header);
+  auto decoded = codec->decode(*file, request);
   if (!decoded) return Status::failure(decoded.error);
   image_ = qtcodec::normalise(std::move(*decoded));
   lastDecodeSize_ = image_.size();
-  params_.format = format;
-  params_.width = image_.width();
-  params_.height = image_.height();
+  params_ = Params{format, image_.width(), image_.height(), header->bitsPerPixel};
   return Status::success();
 }
 
@@ -219,7 +108,7 @@ Status WorkImage::resample(int width, int height) {
   if (width == -1) width = static_cast<int>(std::max<qint64>(qint64(height) * image_.width() / image_.height(), 1));
   if (!pixelCountOk(width, height))
     return Status::failure(QStringLiteral("The new size is larger than %1").arg(QLatin1String(kMaxPixelsText)));
-  QImage out = resampleLanczos3(image_, width, height);
+  QImage out = resampleLanczos3Consuming(image_, width, height);
   if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed"));
   image_ = qtcodec::normalise(std::move(out));
   params_.width = image_.width();
@@ -240,19 +129,13 @@ Status WorkImage::saveToFile(const QString& path) {
 
 Status WorkImage::saveToFile(const QString& path, Format format) {
   if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to save"));
-  Outcome<QByteArray> encoded;
-  switch (format) {
-    case Format::Jpeg: encoded = jpeg::encode(image_, jpegQuality_); break;
-    case Format::Gif: encoded = gif::encode(image_); break;
-    case Format::Pcx: encoded = pcx::encode(image_); break;
-    case Format::Tga: encoded = tga::encode(image_); break;
-    case Format::Png:
-    case Format::Bmp:
-    case Format::Tiff: encoded = qtcodec::encode(image_, format); break;
-    // The variant follows the name: .pgm grey, .pbm black and white, else colour.
-    case Format::Pnm: encoded = qtcodec::encode(image_, format, pnmKindFor(path)); break;
-    default: return Status::failure(QStringLiteral("No writer for the %1 format").arg(formatName(format)));
-  }
+  const Codec* codec = codecFor(format);
+  if (!codec || !codec->encode)
+    return Status::failure(QStringLiteral("No writer for the %1 format").arg(formatName(format)));
+  EncodeRequest request;
+  request.jpegQuality = jpegQuality_;
+  request.extension = extensionOf(path);
+  const auto encoded = codec->encode(image_, request);
   if (!encoded) return Status::failure(encoded.error);
   return replaceFile(path, *encoded, durableWrites_);
 }

@@ -11,6 +11,9 @@
 
 namespace lvx::image {
 
+struct Codec;
+struct HeaderInfo;
+
 // JPEG decoding scale. The numbers are the historical parameter values.
 enum class JpegScale : int {
   Auto = 0,     // the largest reduction that still covers the requested size
@@ -28,6 +31,12 @@ struct Params {
   Format format = Format::Unknown;
   int width = 0;
   int height = 0;
+  // Bits per pixel of the source as its header declares them: 1, 2, 4 or 8
+  // for palette and grey pictures, 15, 16 or 24 for true colour, 32 with
+  // alpha; pictures with 16-bit samples report their sum (16 grey, 48 colour,
+  // 64 with alpha), grey with alpha 16 or 32. CMYK JPEG pictures and
+  // metafiles report 24 (they are shown as true colour); 0 when unknown.
+  int bitsPerPixel = 0;
 };
 
 class WorkImage {
@@ -94,6 +103,10 @@ class WorkImage {
   bool durableWrites() const { return durableWrites_; }
 
  private:
+  // The reduction a format that decodes reduced (JPEG) uses at the current
+  // scale; 1 for every other format.
+  int denominatorFor(const Codec& codec, const HeaderInfo& header) const;
+
   QImage image_;
   Params params_;
   JpegScale jpegScale_ = JpegScale::Full;

@@ -18,9 +18,12 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
+#include "platform/image/byte_cursor.h"
+
 #include <cstdint>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace lvx::settings {
 
@@ -37,24 +40,10 @@ inline constexpr int kMaxSettingsDepth = 64;
 // A settings file is a few kilobytes; anything this large is not ours.
 inline constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
 
-namespace detail {
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-inline constexpr auto kCrcTable = makeCrcTable();
-}  // namespace detail
-
-// CRC-32 as in zlib and PNG.
+// CRC-32 (IEEE, as in zlib and PNG), from zlib.
 inline std::uint32_t crc32(QByteArrayView bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (char ch : bytes) c = detail::kCrcTable[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(
+      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<std::size_t>(bytes.size())));
 }
 
 class ByteWriter {
@@ -83,54 +72,45 @@ class ByteWriter {
   QByteArray bytes_;
 };
 
-// Every read checks the bytes that remain and fails instead of reading past
-// the end; a failed read leaves the position unchanged.
+// Reads through the image layer's bounded cursor; a failed read returns
+// false and leaves the position unchanged.
 class ByteReader {
  public:
-  explicit ByteReader(QByteArrayView bytes) : bytes_(bytes) {}
-  qsizetype remaining() const { return bytes_.size() - pos_; }
-  bool skip(qsizetype n) {
-    if (n < 0 || n > remaining()) return false;
-    pos_ += n;
-    return true;
-  }
+  explicit ByteReader(QByteArrayView bytes)
+      : cursor_({reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())}) {}
+  qsizetype remaining() const { return static_cast<qsizetype>(cursor_.remaining()); }
+  bool skip(qsizetype n) { return n >= 0 && cursor_.has(static_cast<std::size_t>(n)) && cursor_.skip(static_cast<std::size_t>(n)); }
   bool u8(std::uint8_t* v) {
-    if (remaining() < 1) return false;
-    *v = static_cast<std::uint8_t>(bytes_[pos_++]);
+    if (!cursor_.has(1)) return false;
+    *v = cursor_.u8();
     return true;
   }
   bool u32(std::uint32_t* v) {
-    if (remaining() < 4) return false;
-    std::uint32_t r = 0;
-    for (int i = 0; i < 4; ++i) r |= std::uint32_t(static_cast<std::uint8_t>(bytes_[pos_ + i])) << (8 * i);
-    pos_ += 4;
-    *v = r;
+    if (!cursor_.has(4)) return false;
+    *v = cursor_.u32le();
     return true;
   }
   bool f64(double* v) {
-    if (remaining() < 8) return false;
-    std::uint64_t r = 0;
-    for (int i = 0; i < 8; ++i) r |= std::uint64_t(static_cast<std::uint8_t>(bytes_[pos_ + i])) << (8 * i);
-    pos_ += 8;
-    std::memcpy(v, &r, sizeof r);
+    if (!cursor_.has(8)) return false;
+    const std::uint64_t bits = cursor_.u64();
+    std::memcpy(v, &bits, sizeof bits);
     return true;
   }
   bool text(QString* s) {
-    const qsizetype start = pos_;
+    const std::size_t start = cursor_.position();
     std::uint32_t n = 0;
     if (!u32(&n)) return false;
-    if (n > static_cast<std::uint64_t>(remaining())) {
-      pos_ = start;
+    if (!cursor_.has(n)) {
+      cursor_.seek(start);
       return false;
     }
-    *s = QString::fromUtf8(bytes_.data() + pos_, static_cast<qsizetype>(n));
-    pos_ += n;
+    const auto bytes = cursor_.take(n);
+    *s = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(n));
     return true;
   }
 
  private:
-  QByteArrayView bytes_;
-  qsizetype pos_ = 0;
+  image::ByteCursor cursor_;
 };
 
 }  // namespace lvx::settings

@@ -1,14 +1,14 @@
 #pragma once
 // A byte-bounded least-recently-used cache of decoded thumbnail pictures,
-// keyed by file path. The grid keeps only what it has painted recently, so a
-// folder of 100,000 pictures costs memory for the cells on screen, not for all.
+// keyed by file path, on Qt's QCache. The grid keeps only what it has painted
+// recently, so a folder of 100,000 pictures costs memory for the cells on
+// screen, not for all.
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
-#include <list>
 
 namespace lvx::widgets {
 
@@ -18,6 +18,7 @@ class ThumbCache {
 
   // The cached picture of `path` (marked most recently used), or nullptr when
   // the path is not cached. A cached null image means "could not be decoded".
+  // Valid until the next insert.
   const QImage* find(const QString& path);
   // Stores a picture (a null one records a failed decode), evicting the least
   // recently used entries until the total is within the limit. A picture
@@ -28,27 +29,16 @@ class ThumbCache {
   void clear();
 
   void setLimit(std::int64_t limitBytes);
-  std::int64_t limit() const { return limit_; }
-  std::int64_t bytes() const { return bytes_; }
-  int count() const { return static_cast<int>(entries_.size()); }
+  std::int64_t limit() const { return cache_.maxCost(); }
+  std::int64_t bytes() const { return cache_.totalCost(); }
+  int count() const { return static_cast<int>(cache_.count()); }
 
   // What one entry is charged: its pixels plus a fixed overhead, so failed
   // decodes (null images) are bounded too.
   static std::int64_t costOf(const QImage& image);
 
  private:
-  struct Entry {
-    QString path;
-    QImage image;
-    std::int64_t cost;
-  };
-  using List = std::list<Entry>;
-  void evictTo(std::int64_t target);
-
-  List entries_;  // most recently used first
-  QHash<QString, List::iterator> index_;
-  std::int64_t limit_;
-  std::int64_t bytes_ = 0;
+  QCache<QString, QImage> cache_;
 };
 
 }  // namespace lvx::widgets

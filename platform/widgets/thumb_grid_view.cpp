@@ -1,5 +1,7 @@
 #include "platform/widgets/thumb_grid_view.h"
 
+#include "platform/image/byte_source.h"
+
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -176,8 +178,12 @@ void ThumbGridView::setThumbSize(int width, int height) {
 QImage ThumbGridView::picture(const QString& path) {
   if (const QImage* cached = cache_.find(path)) return *cached;
   QImage image;
-  QImageReader reader(path);
-  if (reader.canRead()) {
+  // Only a regular file is read: a thumbnail replaced by a FIFO or a device
+  // draws as an empty cell instead of blocking the window.
+  auto file = image::PictureFile::open(path);
+  const std::unique_ptr<QIODevice> device = file ? file->device() : nullptr;
+  QImageReader reader(device.get());
+  if (device && reader.canRead()) {
     // A file much larger than the cell is decoded reduced (cheap for JPEG).
     const QSize area(thumbWidth_, thumbHeight_ - kBottomGap);
     const QSize size = reader.size();

@@ -1,6 +1,13 @@
 #include "platform/fs.h"
 
+#include "support/fifo_rescue.h"
+#include "support/sandbox.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lvx {
 namespace {
@@ -37,6 +44,28 @@ TEST(PackedTimestamp, PacksLocalDateAndTime) {
   t.tm_sec = 59;
   EXPECT_EQ(packedDate(t), (2001 - 1980) * 512 + 7 * 32 + 14);
   EXPECT_EQ(packedTime(t), 13 * 2048 + 45 * 32 + 29);
+}
+
+TEST(ListFolder, MatchesMaskPatternsIgnoringCaseAndListsOnlyVisibleRegularFiles) {
+  test::Sandbox box;
+  for (const char* name : {"b.JPG", "a.jpg", "c.Jpeg", "d.png", "e.jpgx", "f.bmp", ".hidden.jpg", "g1.tif", "g12.tif"})
+    box.write(QString::fromLatin1(name), "x");
+  box.mkdir(QStringLiteral("folder.jpg"));
+  ASSERT_TRUE(test::makeFifo(box.file(QStringLiteral("pipe.jpg"))));
+  // A name that is not valid UTF-8 still matches by its extension.
+  const QByteArray raw = QFile::encodeName(box.path()) + QByteArray("bad\xff\xfe.jpg");
+  const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+  QStringList names;
+  for (const ListedFile& f : listFolder(box.path(), QStringLiteral("*.jpg; *.jpeg;g?.tif")))
+    names << f.name;
+  ASSERT_EQ(names.size(), 5) << names.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(names.mid(0, 3), QStringList({"a.jpg", "b.JPG"}) << names[2]);
+  EXPECT_TRUE(names[2].startsWith(QLatin1String("bad")));
+  EXPECT_EQ(names.mid(3), QStringList({"c.Jpeg", "g1.tif"}));
+  EXPECT_TRUE(listFolder(box.path() + QStringLiteral("missing/"), QStringLiteral("*.jpg")).empty());
 }
 
 }  // namespace

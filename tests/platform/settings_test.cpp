@@ -244,6 +244,24 @@ QByteArray header(std::uint32_t version = kSettingsVersion) {
   return w.bytes();
 }
 
+TEST(SettingsFile, FilesOfEarlierVersionsKeepTheirChecksumAndLoad) {
+  // The IEEE CRC-32 the file has always carried: its standard check value...
+  EXPECT_EQ(crc32(QByteArrayView("123456789")), 0xCBF43926u);
+  // ...and a Vars.pva written before the checksum came from zlib.
+  const QByteArray earlier = QByteArray::fromHex(
+      "4c5658564152531a01000000160000004c756d697665782073657474696e67732073746f726502000000070000004c61737444"
+      "697204080000002f686f6d652f782f0e0000005468756d624e61696c57696474680278000000e31396ab");
+  test::Sandbox box;
+  box.write(QStringLiteral("Vars.pva"), earlier);
+  SettingsStore s;
+  QString error;
+  ASSERT_TRUE(SettingsFile::load(s, box.path(), &error)) << error.toStdString();
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(s.readString("LastDir", "BLANK"), "/home/x/");
+  EXPECT_EQ(s.readInteger("ThumbNailWidth", 100), 120);
+  EXPECT_EQ(s.serialize(), earlier);
+}
+
 TEST(SettingsFile, DamagedFileGivesDefaultsKeepsItAsideAndSaysWhy) {
   SettingsStore good;
   fillEveryType(good);

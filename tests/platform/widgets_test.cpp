@@ -8,6 +8,7 @@
 #include "platform/widgets/thumb_cache.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/context_menu.h"
+#include "support/fifo_rescue.h"
 #include "support/modal_catcher.h"
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"
@@ -258,6 +259,18 @@ TEST_F(WidgetsTest, GridDrawsThumbnailsEmptyCellsForBadFilesAndReportsEachCell) 
     for (QPoint p : {cell.center(), cell.topLeft(), cell.bottomRight(), cell.topLeft() - QPoint(1, 1)})
       EXPECT_EQ(shot.pixelColor(p), QColor(Qt::white)) << i;
   }
+}
+
+TEST_F(WidgetsTest, GridDrawsAnEmptyCellForAThumbnailReplacedByAFifo) {
+  test::Sandbox box;
+  const QString fifo = box.file("Thmb_a.jpg.jpg");
+  ASSERT_TRUE(test::makeFifo(fifo));
+  const test::FifoRescuer rescuer({fifo});
+  Grid g(316, 220, 0);
+  g.view.appendImage(fifo);
+  const QImage shot = g.view.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(g.view.cellRect(0).center()), QColor(Qt::white));
+  EXPECT_FALSE(rescuer.rescued()) << "the grid blocked on a FIFO";
 }
 
 TEST_F(WidgetsTest, GridAppendsManyCellsWithoutWidgetsOrRepaintStorms) {

@@ -270,7 +270,7 @@ TEST(JpegDecode, TurnsNonSquarePicturesWithSwappedSizes) {
   }
 }
 
-TEST(JpegDecode, RefusesOversizeHeadersAndGarbage) {
+TEST(JpegDecode, TheCapHoldsForTheSizeDecodedAndGarbageIsRefused) {
   QByteArray huge = fixture("baseline_67x45.jpg");
   const qsizetype sof = payloadOf(huge, 0xC0);
   ASSERT_GT(sof, 0);
@@ -278,13 +278,24 @@ TEST(JpegDecode, RefusesOversizeHeadersAndGarbage) {
   const auto h = readHeader(bytesOf(huge));
   ASSERT_TRUE(h);
   EXPECT_EQ(h->width, 65535);
-  const auto img = decode(bytesOf(huge), 8);
+  const auto img = decode(bytesOf(huge), 1);
   ASSERT_FALSE(img);
   EXPECT_TRUE(img.error.contains(QStringLiteral("larger than 150 megapixels"))) << img.error.toStdString();
+  // A panorama of 400 megapixels is refused at full size, but decoded at an
+  // eighth it is 6.25 megapixels and gets a picture.
+  QByteArray panorama = fixture("baseline_67x45.jpg");
+  panorama[sof + 1] = panorama[sof + 3] = char(0x4E);  // 20000 x 20000
+  panorama[sof + 2] = panorama[sof + 4] = char(0x20);
+  EXPECT_FALSE(decode(bytesOf(panorama), 1));
+  const auto eighth = decode(bytesOf(panorama), 8);
+  ASSERT_TRUE(eighth) << eighth.error.toStdString();
+  EXPECT_EQ(eighth->size(), QSize(2500, 2500));
 
   const QByteArray small = fixture("baseline_67x45.jpg");
   EXPECT_FALSE(decode(bytesOf(small), 1, 67 * 45 - 1));
   EXPECT_TRUE(decode(bytesOf(small), 1, 67 * 45));
+  EXPECT_FALSE(decode(bytesOf(small), 2, 34 * 23 - 1));
+  EXPECT_TRUE(decode(bytesOf(small), 2, 34 * 23));
 
   std::mt19937 rng(7);
   QByteArray noise(4000, '\0');

@@ -408,6 +408,56 @@ TEST(WorkImageParams, IconsAndCursorsReportTheirFirstImage) {
   EXPECT_EQ(w.params().format, Format::Cur);
 }
 
+TEST(WorkImageParams, HeaderQueryAndDecodeReportTheSourcesBitsPerPixel) {
+  Sandbox box;
+  WorkImage writer;
+  writer.setImage(makePicture(45, 23));
+  for (const char* name : {"rgb.png", "rgb.tif", "rgb.bmp", "rgb.ppm", "grey.pgm", "bw.pbm", "rgb.pcx", "rgb.tga", "rgb.jpg"})
+    ASSERT_TRUE(writer.saveToFile(box.file(QString::fromLatin1(name))).ok) << name;
+  writer.setImage(translucentPicture(45, 23));
+  for (const char* name : {"alpha.png", "alpha.tga"})
+    ASSERT_TRUE(writer.saveToFile(box.file(QString::fromLatin1(name))).ok) << name;
+  writer.setImage(twoColourPicture(45, 23));
+  ASSERT_TRUE(writer.saveToFile(box.file(QStringLiteral("two.pcx"))).ok);
+  QImage deep(20, 10, QImage::Format_RGBA64);
+  deep.fill(QColor(10, 20, 30, 128));
+  box.write(QStringLiteral("deep.png"), test::encodeWithQt(deep, "png"));
+
+  const QString bmp = test::testdataDir() + QStringLiteral("bmp/g/");
+  const QString jpegs = test::fixturesDir() + QStringLiteral("jpeg/");
+  const struct {
+    QString path;
+    int bits;
+  } cases[] = {
+      {box.file(QStringLiteral("rgb.png")), 24},     {box.file(QStringLiteral("alpha.png")), 32},
+      {box.file(QStringLiteral("deep.png")), 64},    {box.file(QStringLiteral("rgb.tif")), 24},
+      {box.file(QStringLiteral("rgb.bmp")), 24},     {box.file(QStringLiteral("rgb.ppm")), 24},
+      {box.file(QStringLiteral("grey.pgm")), 8},     {box.file(QStringLiteral("bw.pbm")), 1},
+      {box.file(QStringLiteral("rgb.pcx")), 24},     {box.file(QStringLiteral("two.pcx")), 8},
+      {box.file(QStringLiteral("rgb.tga")), 24},     {box.file(QStringLiteral("alpha.tga")), 32},
+      {box.file(QStringLiteral("rgb.jpg")), 24},     {jpegs + QStringLiteral("grey_67x45.jpg"), 8},
+      {jpegs + QStringLiteral("cmyk_adobe_32x24.jpg"), 24},
+      {bmp + QStringLiteral("pal1.bmp"), 1},         {bmp + QStringLiteral("pal4.bmp"), 4},
+      {bmp + QStringLiteral("pal8.bmp"), 8},         {bmp + QStringLiteral("rgb16-565.bmp"), 16},
+      {bmp + QStringLiteral("rgb32.bmp"), 32},       {test::testdataDir() + QStringLiteral("cur/deerstalker.cur"), 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    WorkImage w;
+    EXPECT_EQ(w.paramsFromFile(c.path).bitsPerPixel, c.bits);
+    WorkImage d;
+    ASSERT_TRUE(d.loadFromFile(c.path).ok);
+    EXPECT_EQ(d.params().bitsPerPixel, c.bits);
+    // Resampling keeps what the source was.
+    ASSERT_TRUE(d.resample(10, -1).ok);
+    EXPECT_EQ(d.params().bitsPerPixel, c.bits);
+  }
+  // A metafile is drawn in true colour; a file that is no picture reports 0.
+  WorkImage w;
+  EXPECT_EQ(w.paramsFromFile(test::testdataDir() + QStringLiteral("metafile/drawing.wmf")).bitsPerPixel, 24);
+  EXPECT_EQ(w.paramsFromFile(box.write(QStringLiteral("junk.png"), "not a picture")).bitsPerPixel, 0);
+}
+
 // --- JPEG scale -----------------------------------------------------------------
 
 TEST(WorkImageJpeg, ScaleAppliesToTheQueryAndTheDecode) {
