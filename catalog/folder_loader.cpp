@@ -81,6 +81,12 @@ void FolderLoader::selectionChanged() {
     return finish();
   }
   builder_.beginLoad();
+  // What the catalog has to tell (a read-only program folder, a damaged
+  // catalog set aside, records it could not store), once, between pictures.
+  const auto tellCatalogNotice = [&] {
+    if (ctx_.table.hasNotice()) ctx_.prompts.showError(ctx_.table.takeNotice());
+  };
+  tellCatalogNotice();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
   // Drops the record of a picture whose load was stopped: it is never kept
@@ -93,6 +99,7 @@ void FolderLoader::selectionChanged() {
     // A command run inside the pump may have shortened the file list.
     if (st.ScanIndex >= ctx_.lists.FolderFileCount || st.ScanIndex >= ctx_.fileList.count())
       st.StopLoading = 1;
+    ctx_.table.commitIfDue();  // no posted record waits long, even while messages are served
     ctx_.pump.processEvents();
     if (stopped()) break;
     const ListedFile listed = ctx_.fileList.items[static_cast<std::size_t>(st.ScanIndex)];
@@ -104,7 +111,7 @@ void FolderLoader::selectionChanged() {
       ctx_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = ctx_.table.current();
       bool hasThumbnail = fileExists(rec.Filestore);
-      if (!hasThumbnail || recordIsStale(rec, listed)) {
+      if ((!hasThumbnail || recordIsStale(rec, listed)) && !ctx_.table.isReadOnly()) {
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
         ctx_.table.post();
         hasThumbnail = fileExists(rec.Filestore);
@@ -114,6 +121,9 @@ void FolderLoader::selectionChanged() {
         st.FolderBytes += static_cast<long double>(rec.Filesize.value_or(0));
         ctx_.lists.FolderFiles->append(st.CurrentFile);
       }
+    } else if (ctx_.table.isReadOnly()) {
+      // Nothing new can be stored: only what the catalog has is shown.
+      ctx_.progress.setPosition(st.ScanIndex + 1);
     } else {
       if (stopped()) break;
       ctx_.progress.setPosition(st.ScanIndex + 1);
@@ -130,11 +140,15 @@ void FolderLoader::selectionChanged() {
       }
       ctx_.table.post();
     }
+    tellCatalogNotice();
     ++st.ScanIndex;
     if (stopped()) break;
   }
 
-  if (!superseded() && ctx_.table.isOpen()) ctx_.table.flushBuffers();
+  if (!superseded() && ctx_.table.isOpen()) {
+    ctx_.table.flushBuffers();
+    tellCatalogNotice();
+  }
   finish();
 }
 

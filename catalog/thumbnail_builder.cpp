@@ -14,6 +14,22 @@ using image::Format;
 using image::JpegScale;
 namespace keys = settings::keys;
 
+namespace {
+
+// A decode of this many pixels or more takes long enough that the records
+// posted before it are committed first (see CatalogTable::commitIfDue).
+constexpr qint64 kLongDecodePixels = 4'000'000;
+
+bool isLongDecode(const image::Params& p) { return qint64(p.width) * p.height >= kLongDecodePixels; }
+
+// What the catalog has to tell the user (records it could not store, a
+// read-only program folder, a damaged catalog set aside), once.
+void tellCatalogNotice(BrowserContext& ctx) {
+  if (ctx.table.hasNotice()) ctx.prompts.showError(ctx.table.takeNotice());
+}
+
+}  // namespace
+
 ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   ThumbSettings s;
   s.quality = settings::read(store, keys::ThumbNailJpegQuality);
@@ -184,6 +200,7 @@ bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::functi
   const image::Params params = ctx_.work.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
+  if (isLongDecode(params)) ctx_.table.commitIfDue(/*longWorkAhead=*/true);
 
   if (stopped()) return false;
   queryFile(path);
@@ -203,6 +220,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   const image::Params params = ctx_.work.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
+  if (isLongDecode(params)) ctx_.table.commitIfDue(/*longWorkAhead=*/true);
   decodeByFormat(path, params, s, /*announceUnknown=*/false);
 
   // An edited picture's thumbnail is rewritten in place; a lost one is made
@@ -230,6 +248,7 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
     ctx_.prompts.showError(error);
     return;
   }
+  if (ctx_.table.isReadOnly()) return tellCatalogNotice(ctx_);
   if (ctx_.table.locate(path, st.LocateOptions)) return;  // catalogued already; the table stays open
   ctx_.table.append();
   ctx_.table.edit();
@@ -250,6 +269,7 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
   if (inShownFolder(path)) insertIntoGrid(path);
   ctx_.table.post();
   ctx_.table.close();
+  tellCatalogNotice(ctx_);
 }
 
 void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
@@ -263,6 +283,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     ctx_.prompts.showError(error);
     return;
   }
+  if (ctx_.table.isReadOnly()) return tellCatalogNotice(ctx_);
   reportedSaveFailure_ = false;
   const int thumbWidth = settings::read(ctx_.settings, keys::ThumbNailWidth);
 
@@ -314,7 +335,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     }
     ctx_.table.post();
     ctx_.table.close();
-    return;
+    return tellCatalogNotice(ctx_);
   }
 
   ctx_.table.append();
@@ -324,6 +345,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   if (inShownFolder(path)) insertIntoGrid(path);
   ctx_.table.post();
   ctx_.table.close();
+  tellCatalogNotice(ctx_);
 }
 
 }  // namespace lvx
