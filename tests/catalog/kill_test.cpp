@@ -136,6 +136,21 @@ int builtThumbnails(const QString& programFolder) {
 }
 
 // A fresh start: no catalog, no thumbnails.
+void forget(const QString& programFolder);
+
+// How long a whole load of new pictures takes here (seconds), in a child.
+double timedLoad(const QString& programFolder, const QString& pictures, int pumpDelayUs) {
+  forget(programFolder);
+  const double startedAt = wallNow();
+  const pid_t child = fork();
+  if (child == 0) loadInChild(programFolder, pictures, pumpDelayUs);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  return wallNow() - startedAt;
+}
+
+// A fresh start: no catalog, no thumbnails.
 void forget(const QString& programFolder) {
   QDir(programFolder + "ThumbNails").removeRecursively();
   for (const char* f : {"Lumivex.dat", "Lumivex.dat-wal", "Lumivex.dat-shm"}) QFile::remove(programFolder + f);
@@ -147,8 +162,12 @@ TEST(KilledLoad, FiftyKillsLeaveWholeRecordsOncePerPictureAndLoseAtMostHalfASeco
   const QString pictures = box.mkdir("pics");
   makePictures(pictures);
 
+  // Each message-serving call takes a while, so a load lasts well over the
+  // commit interval on any machine; kills come anywhere within one.
+  constexpr int kPumpDelayUs = 15'000;
+  const double fullLoad = timedLoad(programFolder, pictures, kPumpDelayUs);
   std::mt19937 rng(20261213);
-  std::uniform_int_distribution<int> delayUs(5'000, 700'000);
+  std::uniform_int_distribution<int> delayUs(5'000, static_cast<int>(fullLoad * 1e6));
   double worstLoss = 0;
   int kills = 0, rounds = 0, withLoss = 0;
   for (; kills < 50 && rounds < 150; ++rounds) {
@@ -157,7 +176,7 @@ TEST(KilledLoad, FiftyKillsLeaveWholeRecordsOncePerPictureAndLoseAtMostHalfASeco
     const double startedAt = wallNow();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) loadInChild(programFolder, pictures);
+    if (child == 0) loadInChild(programFolder, pictures, kPumpDelayUs);
     usleep(static_cast<useconds_t>(delayUs(rng)));
     kill(child, SIGKILL);
     int status = 0;
@@ -187,6 +206,7 @@ TEST(KilledLoad, FiftyKillsLeaveWholeRecordsOncePerPictureAndLoseAtMostHalfASeco
   EXPECT_EQ(h.grid.imageCount(), kPictures);
   EXPECT_EQ(h.recordCount(), kPictures);
   RecordProperty("kills", kills);
+  RecordProperty("full_load_ms", static_cast<int>(fullLoad * 1000));
   RecordProperty("rounds", rounds);
   RecordProperty("rounds_with_unrecorded_thumbnails", withLoss);
   RecordProperty("worst_lost_ms", static_cast<int>(worstLoss * 1000));

@@ -87,6 +87,10 @@ TEST(SharedCatalog, TwoCopiesInterleavingLookupsAndPostsStoreEachPictureOnce) {
   test::Sandbox box;
   const QString program = box.mkdir("prog");
   constexpr int kPictures = 300;
+  CatalogTable made;  // the catalog exists: only the posts race here
+  made.setDatabase(program);
+  ASSERT_TRUE(made.open());
+  made.close();
   const auto codes = runTwoAtOnce([&](int which) {
     CatalogTable t;
     t.setDatabase(program);
@@ -159,6 +163,8 @@ TEST(SharedCatalog, TwoCopiesLoadingOneFolderCatalogueEachPictureOnce) {
     w.setImage(test::makePicture(320, 240, QColor(i * 9 % 256, 120, 60)));
     ASSERT_TRUE(w.saveToFile(pictures + QString("p%1.jpg").arg(i, 2, 10, QChar('0'))).ok);
   }
+  CatalogTable made;  // the catalog exists: only the loads race here
+  ASSERT_EQ(openCatalogAtStartup(made, program), QString());
   const auto codes = runTwoAtOnce([&](int) {
     test::BrowserHarness h(program);
     h.select(pictures);
