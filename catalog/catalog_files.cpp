@@ -62,7 +62,8 @@ bool isRunMarker(const char* name, pid_t* pid) {
 bool isRunMarkerTemporary(const char* name) {
   const std::size_t len = std::strlen(name);
   const std::size_t prefix = sizeof kRunPrefix - 1;
-  return len > prefix + 8 && std::strncmp(name, kRunPrefix, prefix) == 0 && std::strcmp(name + len - 8, ".run.tmp") == 0;
+  return len > prefix + 8 && std::strncmp(name, kRunPrefix, prefix) == 0 &&
+         std::strcmp(name + len - 8, ".run.tmp") == 0;
 }
 
 bool olderThan(const struct stat& st, std::time_t cutoff) { return st.st_mtim.tv_sec < cutoff; }

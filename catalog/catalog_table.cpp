@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace lvx::catalog {
@@ -468,7 +469,9 @@ bool CatalogTable::openConnection(QString* error) {
     ok = attempt(QFile::encodeName(path), SQLITE_OPEN_READWRITE, Mode::Write);
     // Switching to WAL or reading the log needs write access, which a file
     // or folder we may not write refuses: then we read what is there.
-    if (!ok && (primary(rc) == SQLITE_READONLY || primary(rc) == SQLITE_CANTOPEN || primary(rc) == SQLITE_PERM))
+    if (!ok && (primary(rc) == SQLITE_READONLY ||
+                ((primary(rc) == SQLITE_CANTOPEN || primary(rc) == SQLITE_PERM) && exists &&
+                 (!writable(folder_) || !writable(path)))))
       readOnly_ = true;
   }
   if (readOnly_) {
@@ -544,15 +547,14 @@ bool CatalogTable::recoverFromDamage() {
   const QString path = filePath();
   const QString why = damage_;
   if (readOnly_ || setAsideFailed_) {
-    notice(kOnceUnreplaceable, QStringLiteral("The catalog %1 is damaged (%2) and cannot be replaced here.")
-                                   .arg(path, why));
+    notice(kOnceUnreplaceable,
+           QStringLiteral("The catalog %1 is damaged (%2) and cannot be replaced here.").arg(path, why));
     return false;
   }
   // An edit in progress is stored anew, as an appended record, in the new
   // catalog: its identity belonged to the old one.
   const State was = state_;
   const Record pending = current_;
-  const bool small = smallCache_;
   closeConnection();
   QString kept, error;
   {
@@ -564,14 +566,13 @@ bool CatalogTable::recoverFromDamage() {
   }
   if (!kept.isEmpty()) {
     notice(kEveryTime, QStringLiteral("The catalog %1 is damaged (%2).\nIt was kept as %3 and a new catalog "
-                                            "was started.")
-                                 .arg(path, why, kept));
+                                      "was started.")
+                           .arg(path, why, kept));
   } else if (!error.isEmpty()) {
     setAsideFailed_ = true;
-    notice(kOnceUnreplaceable, QStringLiteral("The catalog %1 is damaged (%2) and could not be set aside: %3")
-                                 .arg(path, why, error));
+    notice(kOnceUnreplaceable,
+           QStringLiteral("The catalog %1 is damaged (%2) and could not be set aside: %3").arg(path, why, error));
   }
-  smallCache_ = small;
   QString openError;
   if (!open(&openError)) {
     lastError_ = openError;
@@ -585,19 +586,30 @@ bool CatalogTable::recoverFromDamage() {
   return !setAsideFailed_;
 }
 
-void CatalogTable::followReplacedFile() {
+void CatalogTable::prepareRead() {
+  const Clock::time_point t = now();  // one reading of the clock per lookup
+  followReplacedFile(t);
+  if (db_) beginReading(t);
+}
+
+void CatalogTable::followReplacedFile(Clock::time_point t) {
   if (!db_ || !fileId_.valid() || pendingWrites_ > 0 || state_ != State::Browse) return;
-  const Clock::time_point t = now();
   if (t - lastIdentityCheck_ < kCommitInterval) return;
   lastIdentityCheck_ = t;
   if (files::fileIdOf(filePath()) == fileId_) return;
   // Another copy of the program set the file aside (or it was deleted): go on
   // with the catalog that stands there now.
-  const bool small = smallCache_;
   if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
   closeConnection();
-  smallCache_ = small;
   open();
+}
+
+CatalogTable::Clock::time_point CatalogTable::now() const {
+  if (clock_) return clock_();
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);  // the steady clock's time base
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(t.tv_sec) +
+                                                                       std::chrono::nanoseconds(t.tv_nsec)));
 }
 
 void CatalogTable::armTimer() {
@@ -621,17 +633,17 @@ void CatalogTable::onTimer() {
                         std::chrono::milliseconds(1));
 }
 
-void CatalogTable::beginReading() {
+void CatalogTable::beginReading(Clock::time_point t) {
   if (!sqlite3_get_autocommit(db_)) {
     // A write batch sees everything (it holds the write lock); a read
     // snapshot is renewed once it is old.
-    if (pendingWrites_ > 0 || now() - txnStart_ < kCommitInterval) return;
+    if (pendingWrites_ > 0 || t - txnStart_ < kCommitInterval) return;
     commitOpen();
   }
   StepGuard guard{stmts_->beginRead};
   if (sqlite3_step(stmts_->beginRead) != SQLITE_DONE) return;  // then each statement reads on its own
   stmts_->cachedCount = -1;
-  txnStart_ = now();
+  txnStart_ = t;
   armTimer();
 }
 
@@ -686,9 +698,10 @@ bool CatalogTable::commitOpen() {
   return false;
 }
 
-void CatalogTable::afterWrite() {
+bool CatalogTable::afterWrite() {
   ++pendingWrites_;
-  if (pendingWrites_ >= kBatchSize || now() - batchStart_ >= kCommitInterval) commitOpen();
+  if (pendingWrites_ >= kBatchSize || now() - batchStart_ >= kCommitInterval) return commitOpen();
+  return true;
 }
 
 bool CatalogTable::commitIfDue(bool longWorkAhead) {
@@ -749,10 +762,9 @@ int fetchAfter(sqlite3_stmt* st, const QString& filename, std::int64_t id, Recor
 }  // namespace
 
 bool CatalogTable::locateOnce(const QString& path, LocateOptions options) {
-  followReplacedFile();
+  prepareRead();
   if (!db_) return false;
   Statements& s = *stmts_;
-  beginReading();
   sqlite3_stmt* st = options.caseInsensitive ? s.locateNoCase : s.locateExact;
   s.key = path.toUtf8();
   sqlite3_bind_text(st, 1, s.key.constData(), static_cast<int>(s.key.size()), SQLITE_STATIC);
@@ -773,9 +785,8 @@ bool CatalogTable::first() {
   if (!db_) return false;
   cancel();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    followReplacedFile();
+    prepareRead();
     if (!db_) return false;
-    beginReading();
     const int rc = fetch(stmts_->first, &current_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, QStringLiteral("first record"));
     const bool found = land(rc == SQLITE_ROW);
@@ -789,7 +800,7 @@ bool CatalogTable::next() {
   cancel();
   if (eof_) return false;
   Statements& s = *stmts_;
-  beginReading();
+  beginReading(now());
   const int rc = fetchAfter(s.after, s.posFilename, s.posId, &current_);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, QStringLiteral("next record"));
   const bool found = land(rc == SQLITE_ROW);
@@ -812,10 +823,9 @@ bool CatalogTable::land(bool found) {
 int CatalogTable::recordCount() {
   if (!db_) return 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    followReplacedFile();
+    prepareRead();
     if (!db_) return 0;
     Statements& s = *stmts_;
-    beginReading();
     if (s.cachedCount >= 0) return s.cachedCount;
     int rc = SQLITE_OK;
     {
@@ -934,8 +944,7 @@ bool CatalogTable::postOnce() {
   s.posId = target;
   eof_ = false;
   state_ = State::Browse;
-  afterWrite();
-  return true;
+  return afterWrite();  // false when the commit it made lost the batch, this record with it
 }
 
 bool CatalogTable::post() {
@@ -950,13 +959,14 @@ bool CatalogTable::post() {
   bool ok = postOnce();
   if (!ok && damaged_ && recoverFromDamage()) ok = postOnce();
   if (!ok && !damaged_ && lastFailure_ != Failure::None && lastFailure_ != Failure::Damaged)
-    notice(onceKeyFor(lastFailure_), lastFailure_ == Failure::Busy
-                             ? QStringLiteral("The catalog %1 is kept busy by another copy of the program; new "
-                                              "thumbnails are not recorded in it for now (%2).")
-                                   .arg(filePath(), lastError_)
-                             : QStringLiteral("The catalog %1 cannot be written (%2); new thumbnails are not "
-                                              "recorded in it.")
-                                   .arg(filePath(), lastError_));
+    notice(onceKeyFor(lastFailure_),
+           lastFailure_ == Failure::Busy
+               ? QStringLiteral("The catalog %1 is kept busy by another copy of the program; new "
+                                "thumbnails are not recorded in it for now (%2).")
+                     .arg(filePath(), lastError_)
+               : QStringLiteral("The catalog %1 cannot be written (%2); new thumbnails are not "
+                                "recorded in it.")
+                     .arg(filePath(), lastError_));
   return ok;  // on failure still appending or editing; the caller may cancel
 }
 
@@ -979,8 +989,7 @@ bool CatalogTable::deleteOnce() {
   rc = fetchAfter(s.after, s.posFilename, s.posId, &current_);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, QStringLiteral("next record"));
   land(rc == SQLITE_ROW);
-  afterWrite();
-  return true;
+  return afterWrite();
 }
 
 bool CatalogTable::deleteRecord() {
@@ -1002,8 +1011,8 @@ bool CatalogTable::deleteRecord() {
   // A damaged catalog is replaced by an empty one: nothing is left to delete.
   if (damaged_) recoverFromDamage();
   else if (!ok)
-    notice(onceKeyFor(lastFailure_), QStringLiteral("A record could not be removed from the catalog %1 (%2).")
-                             .arg(filePath(), lastError_));
+    notice(onceKeyFor(lastFailure_),
+           QStringLiteral("A record could not be removed from the catalog %1 (%2).").arg(filePath(), lastError_));
   return ok;
 }
 
@@ -1012,7 +1021,8 @@ bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {
   if (!open(error)) return false;
   cancel();
   if (readOnly_) {
-    if (error) *error = QStringLiteral("Could not import into the catalog: %1 is open for reading only").arg(filePath());
+    if (error)
+      *error = QStringLiteral("Could not import into the catalog: %1 is open for reading only").arg(filePath());
     if (!wasOpen) close();
     return false;
   }

@@ -118,7 +118,8 @@ class CatalogTable {
   // the stored values. An edited record that another copy deleted is stored
   // anew. Records reach the file in batches (kBatchSize, kCommitInterval);
   // a process killed at any moment leaves a catalog that opens and holds
-  // only complete records.
+  // only complete records. A batch whose commit fails is reported the same
+  // way (post() then returns false although the cursor has moved on).
   bool post();
   // Drops a pending append or edit.
   void cancel();
@@ -184,17 +185,22 @@ class CatalogTable {
   // Sets a damaged file aside, starts a new catalog and reopens; true when
   // the failed operation may be tried once more.
   bool recoverFromDamage();
+  // Before a read: follows a replaced file and opens or renews the snapshot.
+  void prepareRead();
   // Reopens when another copy of the program has replaced the file.
-  void followReplacedFile();
+  void followReplacedFile(Clock::time_point t);
   // Transactions: a read snapshot, a write batch, the commit of a batch.
-  void beginReading();
+  void beginReading(Clock::time_point t);
   bool beginWriting();
   bool commitOpen();
-  // Called after a write: commits when the batch is full or old enough.
-  void afterWrite();
+  // Called after a write: commits when the batch is full or old enough;
+  // false when that commit failed.
+  bool afterWrite();
   void armTimer();
   void onTimer();
-  Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
+  // The time, to a few milliseconds (a coarse clock costs a fraction of a
+  // precise one, and it is read on every lookup).
+  Clock::time_point now() const;
 
   QString folder_;
   sqlite3* db_ = nullptr;
