@@ -90,6 +90,12 @@ void FolderLoader::selectionChanged() {
     return finish();
   }
   builder_.beginLoad();
+  // What the catalog has to tell (a read-only program folder, a damaged
+  // catalog set aside, records it could not store), once, between pictures.
+  const auto tellCatalogNotice = [&] {
+    if (table_.hasNotice()) ports_.prompts.showError(table_.takeNotice());
+  };
+  tellCatalogNotice();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
   // A listed picture that is gone from the disk leaves the list quietly; the
@@ -113,6 +119,7 @@ void FolderLoader::selectionChanged() {
 
   while (!stopped()) {
     if (st.ScanIndex >= fileList_.count()) st.StopLoading = 1;
+    table_.commitIfDue();  // no posted record waits long, even while messages are served
     ports_.pump.processEvents();
     if (stopped()) break;
     if (shown_.revision() != seenRevision) {
@@ -144,7 +151,7 @@ void FolderLoader::selectionChanged() {
         dropVanished(listed.name);
         continue;
       }
-      if (!hasThumbnail || recordIsStale(rec, listed)) {
+      if ((!hasThumbnail || recordIsStale(rec, listed)) && !table_.isReadOnly()) {
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
         table_.post();
         hasThumbnail = fileExists(rec.Filestore);
@@ -153,6 +160,9 @@ void FolderLoader::selectionChanged() {
         shown_.add(st.CurrentFile, rec.Filestore);
         shown_.addBytes(rec.Filesize.value_or(0));
       }
+    } else if (table_.isReadOnly()) {
+      // Nothing new can be stored: only what the catalog has is shown.
+      ports_.progress.setPosition(st.ScanIndex + 1);
     } else {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);
@@ -170,11 +180,15 @@ void FolderLoader::selectionChanged() {
       if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath);
       table_.post();
     }
+    tellCatalogNotice();
     ++st.ScanIndex;
     if (stopped()) break;
   }
 
-  if (!superseded() && table_.isOpen()) table_.flushBuffers();
+  if (!superseded() && table_.isOpen()) {
+    table_.flushBuffers();
+    tellCatalogNotice();
+  }
   finish();
   if (!superseded() && !fileList_.unreadableNames.isEmpty()) ports_.prompts.showMessage(unreadableText());
 }

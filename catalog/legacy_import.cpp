@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 // paradox.h declares C functions without extern "C" of its own.
 extern "C" {
@@ -334,52 +333,6 @@ QString importLegacyCatalog(CatalogTable& table, const QString& programFolder) {
   if (!table.importRows(rows, &error)) return error;
   for (const QString& file : legacyCatalogFiles()) QFile::remove(folder + file);  // a missing one is fine
   return {};
-}
-
-namespace {
-
-// True when the file is not a catalog SQLite can read: not a database, a
-// damaged one, or one without our table. A catalog another process holds
-// busy is not damaged.
-bool catalogIsDamaged(const QString& path, QString* why) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 3000);
-    rc = sqlite3_exec(db, "SELECT Filename, Filestore, Filesize FROM \"Lumivex\" LIMIT 1", nullptr, nullptr, nullptr);
-  }
-  const int primary = rc & 0xFF;
-  if (why && rc != SQLITE_OK) *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  sqlite3_close(db);
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
-}
-
-}  // namespace
-
-QString openCatalogAtStartup(CatalogTable& table, const QString& programFolder) {
-  table.setDatabase(programFolder);
-  QString notice;
-  QString why;
-  if (table.fileExists() && catalogIsDamaged(table.filePath(), &why)) {
-    // Set the damaged file aside (never overwrite it) and start a new one, so
-    // thumbnails keep working; the user is told where the old file is.
-    const QString bad = table.filePath() + QStringLiteral(".bad");
-    QFile::remove(bad);
-    if (QFile::rename(table.filePath(), bad)) {
-      QFile::remove(bad + QStringLiteral("-wal"));
-      QFile::rename(table.filePath() + QStringLiteral("-wal"), bad + QStringLiteral("-wal"));
-      QFile::remove(table.filePath() + QStringLiteral("-shm"));
-      notice = QStringLiteral("The catalog %1 could not be read (%2).\nIt was kept as %3 and a new catalog was started.")
-                   .arg(table.filePath(), why, bad);
-    }
-  }
-  if (!table.fileExists()) {
-    QString error;
-    if (!table.createTable(&error)) return notice.isEmpty() ? error : notice + QLatin1Char('\n') + error;
-  }
-  const QString imported = importLegacyCatalog(table, programFolder);
-  if (notice.isEmpty()) return imported;
-  return imported.isEmpty() ? notice : notice + QLatin1Char('\n') + imported;
 }
 
 }  // namespace lvx::catalog

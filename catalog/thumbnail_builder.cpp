@@ -14,6 +14,16 @@ using image::Format;
 using image::JpegScale;
 namespace keys = settings::keys;
 
+namespace {
+
+// A decode of this many pixels or more takes long enough that the records
+// posted before it are committed first (see CatalogTable::commitIfDue).
+constexpr qint64 kLongDecodePixels = 4'000'000;
+
+bool isLongDecode(const image::Params& p) { return qint64(p.width) * p.height >= kLongDecodePixels; }
+
+}  // namespace
+
 ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   ThumbSettings s;
   s.quality = settings::read(store, keys::ThumbNailJpegQuality);
@@ -133,6 +143,10 @@ void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbW
   rec.Filename = path;
 }
 
+void ThumbnailBuilder::tellCatalogNotice() {
+  if (table_.hasNotice()) prompts_.showError(table_.takeNotice());
+}
+
 bool ThumbnailBuilder::openTable() {
   table_.setSmallCacheMode(true);
   QString error;
@@ -192,6 +206,7 @@ std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& p
   const image::Params params = work_.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
+  if (isLongDecode(params)) table_.commitIfDue(/*longWorkAhead=*/true);
 
   if (stopped()) return std::nullopt;
   // A picture another program deleted since the folder was listed is passed
@@ -216,6 +231,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   const image::Params params = work_.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
+  if (isLongDecode(params)) table_.commitIfDue(/*longWorkAhead=*/true);
   if (!decodeByFormat(path, params, s, /*announceUnknown=*/false)) {
     rec.Width = 0;
     rec.Height = 0;
@@ -241,6 +257,7 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
   const ThumbSettings s = ThumbSettings::read(settings_);
   state_.LocateOptions = catalog::LocateOptions::none();
   if (!openTable()) return;
+  if (table_.isReadOnly()) return tellCatalogNotice();
   if (table_.locate(path, state_.LocateOptions)) return;  // catalogued already; the table stays open
   table_.append();
   table_.edit();
@@ -261,12 +278,14 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
   if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
   table_.post();
   table_.close();
+  tellCatalogNotice();
 }
 
 void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   const int quality = settings::read(settings_, keys::ThumbNailJpegQuality);
   state_.LocateOptions = catalog::LocateOptions::ignoringCase();
   if (!openTable()) return;
+  if (table_.isReadOnly()) return tellCatalogNotice();
   reportedSaveFailure_ = false;
   const int thumbWidth = settings::read(settings_, keys::ThumbNailWidth);
 
@@ -309,6 +328,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   }
   table_.post();
   table_.close();
+  tellCatalogNotice();
 }
 
 }  // namespace lvx

@@ -101,6 +101,9 @@ class ThumbnailBuilder {
   // The directory query; false when the picture is not there.
   bool queryFile(const QString& path);
   bool openTable();
+  // What the catalog has to tell the user (records it could not store, a
+  // read-only program folder, a damaged catalog set aside), once.
+  void tellCatalogNotice();
 
   MainState& state_;
   catalog::CatalogTable& table_;

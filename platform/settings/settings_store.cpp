@@ -1,5 +1,6 @@
 #include "platform/settings/settings_store.h"
 
+#include "platform/keep_aside.h"
 #include "platform/settings/settings_format.h"
 
 #include <QDir>
@@ -458,15 +459,18 @@ bool SettingsFile::load(SettingsStore& store, const QString& programFolder, QStr
     return true;
   }
 
-  // Keep the damaged file for inspection, out of the way of the next save.
-  const QString bad = path + QStringLiteral(".bad");
-  QFile::remove(bad);
-  const bool moved = QFile::rename(path, bad);
+  // Keep the damaged file for inspection, out of the way of the next save;
+  // earlier damaged copies stay as they are.
+  QString whyNotMoved;
+  const QString bad = keepAside(path, &whyNotMoved);
   store.clear();
   if (error) {
     *error = QStringLiteral("The settings file %1 could not be used (%2). ").arg(path, reason);
-    *error += moved ? QStringLiteral("It was renamed to %1; the default settings are used.").arg(bad)
-                    : QStringLiteral("The default settings are used.");
+    *error += !bad.isEmpty()
+                  ? QStringLiteral("It was renamed to %1; the default settings are used.").arg(bad)
+                  : QStringLiteral("It could not be renamed (%1) and will be replaced when the settings are saved; "
+                                   "the default settings are used.")
+                        .arg(whyNotMoved);
   }
   return false;
 }

@@ -71,8 +71,9 @@ class SettingsFile {
   static constexpr char kFileName[] = "Vars.pva";
   // Loads the file into the store. A missing file leaves the store empty and
   // is no error. A damaged or unreadable file: the store stays empty, the file
-  // is moved aside to "Vars.pva.bad" (replacing an older one) and the reason
-  // is returned in `error` for the user to be told once.
+  // is moved aside to the first free name of "Vars.pva.bad", "Vars.pva.bad.1",
+  // … (earlier copies are kept) and the reason is returned in `error` for the
+  // user to be told once.
   static bool load(SettingsStore& store, const QString& programFolder, QString* error);
   // Writes the whole store atomically (temporary file + rename).
   static bool save(const SettingsStore& store, const QString& programFolder, QString* error);

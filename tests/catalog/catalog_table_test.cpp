@@ -1,15 +1,21 @@
 #include "catalog/catalog_table.h"
 
+#include "support/catalog_access.h"
 #include "support/qstring_printer.h"
+#include "support/qt_app.h"
 #include "support/sandbox.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,13 +158,70 @@ TEST_F(CatalogTableTest, LocateMatchesExactlyOrIgnoringCase) {
 }
 
 TEST_F(CatalogTableTest, DuplicatePathsFindTheFirstInIndexOrder) {
-  const auto upper = add("/d/P.jpg");
-  const auto lower1 = add("/d/p.jpg");
-  add("/d/p.jpg");
+  // Only an imported catalog can hold a path twice: posting never adds a twin.
+  std::vector<Record> rows(3);
+  rows[0].Filename = "/d/P.jpg";
+  rows[1].Filename = "/d/p.jpg";
+  rows[2].Filename = "/d/p.jpg";
+  QString error;
+  ASSERT_TRUE(table.importRows(rows, &error)) << error.toStdString();
   ASSERT_TRUE(table.locate("/d/p.jpg", LocateOptions::none()));
-  EXPECT_EQ(table.current().id, lower1);
+  EXPECT_EQ(table.current().id, 2);
   ASSERT_TRUE(table.locate("/D/P.JPG", LocateOptions::ignoringCase()));
-  EXPECT_EQ(table.current().id, upper);
+  EXPECT_EQ(table.current().id, 1);
+}
+
+// Two copies of the program can both miss a picture and both build it: the
+// second post finds the first one's record under the write lock.
+TEST_F(CatalogTableTest, AppendingAStoredPathUpdatesItsRecordAndKeepsWhatTheAppendLeavesEmpty) {
+  const auto id = add("/x/a.jpg", 10);
+  ASSERT_TRUE(table.locate("/x/a.jpg", LocateOptions::none()));
+  table.edit();
+  table.current().Keywords = "beach";
+  table.current().Userdescrip = "Dad's";
+  table.current().Width = 640;
+  ASSERT_TRUE(table.post());
+
+  table.append();
+  table.edit();
+  Record& rec = table.current();
+  rec.Filename = "/x/a.jpg";
+  rec.Filestore = "/prog/ThumbNails/x/Thmb_a.jpg.jpg";
+  rec.Filesize = 20;
+  rec.Height = 480;
+  ASSERT_TRUE(table.post());
+  EXPECT_EQ(table.current().id, id);
+  EXPECT_EQ(table.recordCount(), 1);
+  ASSERT_TRUE(table.locate("/x/a.jpg", LocateOptions::none()));
+  const Record stored = table.current();
+  EXPECT_EQ(stored.Filestore, "/prog/ThumbNails/x/Thmb_a.jpg.jpg");
+  EXPECT_EQ(stored.Filesize, 20);
+  EXPECT_EQ(stored.Width, 640);  // kept
+  EXPECT_EQ(stored.Height, 480);
+  EXPECT_EQ(stored.Keywords, "beach");
+  EXPECT_EQ(stored.Userdescrip, "Dad's");
+
+  // A name that differs in letter case is another file with its own record.
+  const auto upper = add("/x/A.jpg");
+  EXPECT_NE(upper, id);
+  EXPECT_EQ(table.recordCount(), 2);
+
+  // A record another copy deleted while it was being edited is stored anew.
+  table.flushBuffers();
+  ASSERT_TRUE(table.locate("/x/A.jpg", LocateOptions::none()));
+  table.edit();
+  table.current().Filesize = 77;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(table.filePath()).constData(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 2000);
+  table.flushBuffers();  // lets the other connection write
+  ASSERT_EQ(sqlite3_exec(other, "DELETE FROM Lumivex WHERE Filename = '/x/A.jpg'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  ASSERT_TRUE(table.post());
+  ASSERT_TRUE(table.locate("/x/A.jpg", LocateOptions::none()));
+  EXPECT_EQ(table.current().Filesize, 77);
+  EXPECT_EQ(table.recordCount(), 2);
 }
 
 TEST_F(CatalogTableTest, AppendEditDeleteWalkAndCount) {
@@ -356,6 +419,7 @@ TEST_F(CatalogTableTest, AKilledWriterLeavesOnlyWholeCommittedRecords) {
   if (child == 0) {
     CatalogTable t;
     t.setDatabase(box.path());
+    CatalogTableAccess::useManualClock(t);  // only the count commits here
     if (!t.open()) _exit(1);
     for (int i = 0; i < 100; ++i) {
       t.append();
@@ -378,6 +442,125 @@ TEST_F(CatalogTableTest, AKilledWriterLeavesOnlyWholeCommittedRecords) {
   EXPECT_EQ(query(table.handle(), "SELECT count(*) FROM Lumivex WHERE Filestore IS NOT '/thumb' OR Filesize IS NULL")
                 [0][0],
             "0");
+}
+
+TEST_F(CatalogTableTest, PostedRecordsAreCommittedWithinHalfASecond) {
+  const auto clock = CatalogTableAccess::useManualClock(table);
+  const QString file = table.filePath();
+  using namespace std::chrono_literals;
+
+  // By time in post itself: the batch's first record is half a second old.
+  add("/t/1.jpg");
+  clock->advance(300ms);
+  add("/t/2.jpg");
+  EXPECT_EQ(rowsOnDisk(file), 0);
+  clock->advance(200ms);
+  add("/t/3.jpg");
+  EXPECT_EQ(rowsOnDisk(file), 3);
+
+  // Between pictures: nothing due yet, unless a long decode comes next.
+  add("/t/4.jpg");
+  clock->advance(100ms);
+  EXPECT_TRUE(table.commitIfDue());
+  EXPECT_EQ(rowsOnDisk(file), 3);
+  EXPECT_TRUE(table.commitIfDue(/*longWorkAhead=*/true));
+  EXPECT_EQ(rowsOnDisk(file), 4);
+
+  // Pictures 100 ms apart: batched as long as the first record allows.
+  add("/t/5.jpg");
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(100ms);
+    EXPECT_TRUE(table.commitIfDue());
+  }
+  EXPECT_EQ(rowsOnDisk(file), 4);
+  clock->advance(100ms);
+  EXPECT_TRUE(table.commitIfDue());
+  EXPECT_EQ(rowsOnDisk(file), 5);
+  // Pictures 300 ms apart: a record posted now would wait 600 ms for the
+  // call after next, so the next call commits it.
+  add("/t/6.jpg");
+  clock->advance(300ms);
+  EXPECT_TRUE(table.commitIfDue());
+  EXPECT_EQ(rowsOnDisk(file), 6);
+}
+
+TEST_F(CatalogTableTest, WaitingInTheMessageLoopCommitsTheBatch) {
+  // A message box or a dialog run inside a load serves messages: the records
+  // posted before it are committed there, whatever the user takes.
+  test::ensureQApplication();
+  table.close();
+  ASSERT_TRUE(table.open());
+  add("/m/1.jpg");
+  EXPECT_EQ(rowsOnDisk(table.filePath()), 0);
+  QEventLoop loop;
+  QTimer::singleShot(800, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(rowsOnDisk(table.filePath()), 1);
+}
+
+TEST_F(CatalogTableTest, RecordsAnotherCopyStoresBecomeVisibleWithinHalfASecond) {
+  const auto clock = CatalogTableAccess::useManualClock(table);
+  add("/s/mine.jpg");
+  ASSERT_TRUE(table.flushBuffers());
+  EXPECT_FALSE(table.locate("/s/theirs.jpg", LocateOptions::none()));  // a read snapshot starts
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(table.filePath()).constData(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 2000);
+  ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Lumivex (Filename, Filestore) VALUES ('/s/theirs.jpg', '/t')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+
+  EXPECT_FALSE(table.locate("/s/theirs.jpg", LocateOptions::none()));  // the same snapshot
+  clock->advance(std::chrono::milliseconds(500));
+  EXPECT_TRUE(table.locate("/s/theirs.jpg", LocateOptions::none()));
+}
+
+TEST_F(CatalogTableTest, AFailedWriteIsReportedAndToldOnce) {
+  // Another connection holds the write lock past our wait: busy.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(table.filePath()).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(table.handle(), 50);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    table.append();
+    table.current().Filename = "/f/1.jpg";
+    EXPECT_FALSE(table.post());
+    EXPECT_EQ(table.lastFailure(), CatalogTable::Failure::Busy);
+    EXPECT_EQ(table.state(), CatalogTable::State::Append);  // the caller may try again or cancel
+    EXPECT_EQ(table.hasNotice(), attempt == 0);
+    const QString notice = table.takeNotice();
+    if (attempt == 0) {
+      EXPECT_TRUE(notice.contains("busy")) << notice.toStdString();
+    }
+  }
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(table.post());
+  EXPECT_EQ(table.lastFailure(), CatalogTable::Failure::None);
+
+  // A write that rolls the transaction back takes the batch with it, and
+  // the user hears how many records were lost.
+  ASSERT_TRUE(table.flushBuffers());
+  ASSERT_EQ(sqlite3_exec(table.handle(),
+                         "CREATE TRIGGER refuse BEFORE INSERT ON Lumivex WHEN NEW.Filename = '/f/bad.jpg' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  add("/f/2.jpg");
+  add("/f/3.jpg");
+  table.append();
+  table.current().Filename = "/f/bad.jpg";
+  EXPECT_FALSE(table.post());
+  EXPECT_EQ(table.lastFailure(), CatalogTable::Failure::Storage);
+  EXPECT_TRUE(table.lastError().contains("refused")) << table.lastError().toStdString();
+  const QString notice = table.takeNotice();
+  EXPECT_TRUE(notice.contains("3 records could not be stored")) << notice.toStdString();
+  table.cancel();
+  EXPECT_EQ(table.recordCount(), 1);
+  EXPECT_EQ(rowsOnDisk(table.filePath()), 1);
 }
 
 TEST_F(CatalogTableTest, SmallCacheModeIsSetAtOpen) {

@@ -5,6 +5,7 @@
 #include "support/sandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -323,12 +324,44 @@ TEST(SettingsFile, DamagedFileGivesDefaultsKeepsItAsideAndSaysWhy) {
     QString error;
     EXPECT_FALSE(SettingsFile::load(s, box.path(), &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
-    EXPECT_TRUE(error.contains("Vars.pva.bad")) << error.toStdString();
+    EXPECT_TRUE(error.contains("renamed to " + path + ".bad.1;")) << error.toStdString();
     EXPECT_TRUE(s.childNames("").isEmpty());
     EXPECT_EQ(s.readInteger("Ints/Max", 5), 5);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(readFile(path + ".bad"), c.bytes);
+    EXPECT_EQ(readFile(path + ".bad.1"), c.bytes);
+    EXPECT_EQ(readFile(path + ".bad"), "an older damaged file");  // never replaced
   }
+}
+
+TEST(SettingsFile, EachDamagedFileIsKeptUnderANameOfItsOwn) {
+  test::Sandbox box;
+  const QString path = box.file("Vars.pva");
+  const QStringList expectedNames = {path + ".bad", path + ".bad.1", path + ".bad.2"};
+  for (int i = 0; i < expectedNames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QByteArray damage = "damaged settings, copy " + QByteArray::number(i);
+    box.write("Vars.pva", damage);
+    SettingsStore s;
+    QString error;
+    EXPECT_FALSE(SettingsFile::load(s, box.path(), &error));
+    EXPECT_TRUE(error.contains("renamed to " + expectedNames[i] + ";")) << error.toStdString();
+  }
+  for (int i = 0; i < expectedNames.size(); ++i)
+    EXPECT_EQ(readFile(expectedNames[i]), "damaged settings, copy " + QByteArray::number(i));
+
+  // A folder in the file's place is moved aside as well, and the next save
+  // writes a good file.
+  box.mkdir("Vars.pva/inside");
+  SettingsStore s;
+  QString error;
+  EXPECT_FALSE(SettingsFile::load(s, box.path(), &error));
+  EXPECT_TRUE(error.contains("renamed to " + path + ".bad.3;")) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(path + ".bad.3/inside").isDir());
+  s.writeInteger("k", 1);
+  ASSERT_TRUE(SettingsFile::save(s, box.path(), &error)) << error.toStdString();
+  SettingsStore back;
+  ASSERT_TRUE(SettingsFile::load(back, box.path(), &error)) << error.toStdString();
+  EXPECT_EQ(back.readInteger("k", 0), 1);
 }
 
 TEST(SettingsFile, AChangeThatWasNeverSavedIsNotInTheFileAtTheNextStart) {
