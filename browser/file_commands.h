@@ -9,6 +9,7 @@
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "platform/image/work_image.h"
+#include "platform/keep_aside.h"
 #include "platform/ports.h"
 
 namespace lvx {
@@ -16,11 +17,6 @@ namespace lvx {
 inline const QString kTargetExists = QStringLiteral("Target FileName already exists\nCannot create file");
 inline const QString kCouldNotCreate = QStringLiteral("Could not create file, Unknown error.");
 inline const QString kCouldNotCreateFolder = QStringLiteral("Could not create the folder");
-
-// Moves `from` to `to` in the same folder, never replacing an existing file,
-// also not when one appears meanwhile: there is no moment with two copies and
-// nothing is lost when the disk is full. False with errno set on failure.
-bool renameNoReplace(const QString& from, const QString& to);
 
 class FileCommands {
  public:
