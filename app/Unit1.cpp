@@ -61,10 +61,10 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
   Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
   Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
-  Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, Pump,
+  Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
                                          ScreenCursor, [this](const QString& path) { BuildNewThumbNail(path); });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
-  Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, Pump, Prompts, ProgramFolder);
+  Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
   connectEvents();
   FormResize();
 

@@ -25,6 +25,7 @@
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"
+#include "platform/throttled_pump.h"
 #include "platform/widgets/folder_tree_view.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/progress_bar_control.h"
@@ -139,6 +140,8 @@ class TForm1 : public QWidget {
 
   // --- window ports and the logic behind the browser -------------------------------
   widgets::QtMessagePump Pump;
+  // The pump of the catalog-maintenance loops, which run through many cheap items.
+  ThrottledPump LoopPump{Pump};
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
   std::unique_ptr<BrowserContext> Context;

@@ -43,6 +43,10 @@ OrphanRemoval::Result OrphanRemoval::run() {
     prompts_.showError(error);
     return result;
   }
+  // The deletions are stored together when the walk ends (or is cancelled):
+  // one commit instead of one per batch of records. A walk cut short by a
+  // crash leaves every record in place, to be removed by the next run.
+  table_.setWriteBatch(catalog::CatalogTable::kUntilFlush);
   table_.first();
   int count = table_.recordCount();
   state_.CatalogRecordCount = count;

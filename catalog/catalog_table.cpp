@@ -374,6 +374,7 @@ void CatalogTable::close() {
   eof_ = true;
   current_ = Record{};
   pendingWrites_ = 0;
+  writeBatch_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -519,7 +520,8 @@ bool CatalogTable::post() {
   s.posId = current_.id;
   eof_ = false;
   state_ = State::Browse;
-  if (++pendingWrites_ >= kBatchSize && s.commitOpen(db_, pendingWrites_)) pendingWrites_ = 0;
+  if (++pendingWrites_ >= (writeBatch_ > 0 ? writeBatch_ : kBatchSize) && s.commitOpen(db_, pendingWrites_))
+    pendingWrites_ = 0;
   return true;
 }
 
@@ -550,9 +552,12 @@ bool CatalogTable::deleteRecord() {
   } else {
     current_ = Record{};
   }
-  if (++pendingWrites_ >= kBatchSize && s.commitOpen(db_, pendingWrites_)) pendingWrites_ = 0;
+  if (++pendingWrites_ >= (writeBatch_ > 0 ? writeBatch_ : kBatchSize) && s.commitOpen(db_, pendingWrites_))
+    pendingWrites_ = 0;
   return true;
 }
+
+void CatalogTable::setWriteBatch(int writes) { writeBatch_ = writes > 0 ? writes : 0; }
 
 void CatalogTable::flushBuffers() {
   if (!db_) return;

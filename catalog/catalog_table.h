@@ -98,6 +98,11 @@ class CatalogTable {
 
   // Makes buffered changes durable without closing.
   void flushBuffers();
+  // Changes (posts and deletions) stored per commit until the table closes.
+  // A walk that deletes many records (Remove Orphans) stores them all at its
+  // flushBuffers() with kUntilFlush; 0 restores the default batch.
+  static constexpr int kUntilFlush = 0x7fffffff;
+  void setWriteBatch(int writes);
 
   State state() const;
   // The current record's fields (the record being appended or edited, or the
@@ -123,6 +128,7 @@ class CatalogTable {
   bool eof_ = true;
   bool smallCache_ = false;
   int pendingWrites_ = 0;
+  int writeBatch_ = 0;  // 0: the default batch
   friend struct CatalogTableAccess;
 };
 
