@@ -3,6 +3,7 @@
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "platform/settings/settings_keys.h"
+#include "slideshow/ui/Unit4.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,6 +89,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
+  Form3 = std::make_unique<TForm3>(State, this);
+  Form3->hide();
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -452,7 +456,7 @@ void TForm1::JfMenuItem23Click() { close(); }
 void TForm1::JfMenuItem30Click() { Commands->copyToClipboard(); }
 
 // Edit ▸ Options
-void TForm1::JfMenuItem48Click() {}
+void TForm1::JfMenuItem48Click() { TForm4::execute(Settings, this); }
 
 // Thumbnails ▸ Scan System (hidden and disabled; no action)
 void TForm1::JfMenuItem32Click() {}
@@ -467,7 +471,7 @@ void TForm1::JfMenuItem34Click() {}
 void TForm1::JfMenuItem35Click() { Orphans->run(); }
 
 // Image ▸ SlideShow
-void TForm1::JfMenuItem38Click() {}
+void TForm1::JfMenuItem38Click() { SlideShow1->show().start(); }
 
 // Html ▸ Create Html Pages
 void TForm1::JfMenuItem40Click() {}

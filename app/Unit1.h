@@ -36,6 +36,8 @@
 #include "platform/widgets/qt_screen_cursor.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "slideshow/slide_show.h"
+#include "slideshow/ui/Unit3.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -158,6 +160,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
+  // The slide show window, made hidden at start-up, and the show that plays in it.
+  std::unique_ptr<TForm3> Form3;
+  std::unique_ptr<slideshow::DesktopSlideShow> SlideShow1;
   // Catalog maintenance: Scan Directory (with its search FSearch2) and Remove
   // Orphans with its progress dialog.
   widgets::QtScreenCursor ScreenCursor;
