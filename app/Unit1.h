@@ -8,11 +8,14 @@
 // event, so the commands of the other windows can find them.
 
 #include "app/Unit17.h"
+#include "browser/ui/Unit11.h"
 #include "browser/ui/Unit12.h"
 #include "browser/ui/Unit19.h"
 #include "browser/ui/Unit2.h"
 #include "browser/deletion.h"
+#include "browser/directory_scan.h"
 #include "browser/file_commands.h"
+#include "browser/orphan_removal.h"
 #include "browser/selection.h"
 #include "catalog/catalog_table.h"
 #include "catalog/file_list_box.h"
@@ -23,12 +26,14 @@
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"
+#include "platform/throttled_pump.h"
 #include "platform/widgets/folder_tree_view.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_clipboard.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/qt_prompts.h"
+#include "platform/widgets/qt_screen_cursor.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "slideshow/slide_show.h"
@@ -138,6 +143,8 @@ class TForm1 : public QWidget {
 
   // --- window ports and the logic behind the browser -------------------------------
   widgets::QtMessagePump Pump;
+  // The pump of the catalog-maintenance loops, which run through many cheap items.
+  ThrottledPump LoopPump{Pump};
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
   // What the grid shows: the one owner of the cells, `FolderFiles`, the file
@@ -156,6 +163,12 @@ class TForm1 : public QWidget {
   // The slide show window, made hidden at start-up, and the show that plays in it.
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<slideshow::DesktopSlideShow> SlideShow1;
+  // Catalog maintenance: Scan Directory (with its search FSearch2) and Remove
+  // Orphans with its progress dialog.
+  widgets::QtScreenCursor ScreenCursor;
+  std::unique_ptr<DirectoryScan> Scan;
+  std::unique_ptr<ProgressDialog> OrphanProgress;
+  std::unique_ptr<OrphanRemoval> Orphans;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);

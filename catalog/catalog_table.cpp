@@ -526,6 +526,7 @@ void CatalogTable::closeConnection() {
   stmts_->resetPosition();
   stmts_->unsynced = false;
   pendingWrites_ = 0;
+  writeBatch_ = 0;
 }
 
 void CatalogTable::close() {
@@ -698,9 +699,11 @@ bool CatalogTable::commitOpen() {
   return false;
 }
 
+void CatalogTable::setWriteBatch(int writes) { writeBatch_ = writes > 0 ? writes : 0; }
+
 bool CatalogTable::afterWrite() {
   ++pendingWrites_;
-  if (pendingWrites_ >= kBatchSize || now() - batchStart_ >= kCommitInterval) return commitOpen();
+  if (pendingWrites_ >= (writeBatch_ > 0 ? writeBatch_ : kBatchSize) || now() - batchStart_ >= kCommitInterval) return commitOpen();
   return true;
 }
 

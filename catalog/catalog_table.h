@@ -153,6 +153,11 @@ class CatalogTable {
   // file set aside is told. Empty when there is nothing new; taking clears it.
   bool hasNotice() const { return !notices_.isEmpty(); }
   QString takeNotice();
+  // Changes (posts and deletions) stored per commit, at most; commits by
+  // time go on. A walk that deletes many records (Remove Orphans) passes
+  // kUntilFlush; 0 restores the default batch.
+  static constexpr int kUntilFlush = 0x7fffffff;
+  void setWriteBatch(int writes);
 
   State state() const;
   // The current record's fields (the record being appended or edited, or the
@@ -227,6 +232,7 @@ class CatalogTable {
   bool setAsideFailed_ = false;
   QStringList notices_;
   unsigned toldKinds_ = 0;
+  int writeBatch_ = 0;  // 0: the default batch
   friend struct CatalogTableAccess;
 };
 
