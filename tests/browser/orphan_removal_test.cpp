@@ -112,10 +112,11 @@ TEST(RemoveOrphans, OnlyFilesOfTheThumbnailStoreAreDeleted) {
   OrphanFixture f;
   const QString keep = f.addPicture("keep.png", 20, 20);
   f.table.open();
+  int n = 0;
   for (const QString& store : {keep, f.programFolder + "ThumbNails/../../pics/keep.png"}) {
     f.table.append();
     f.table.edit();
-    f.table.current().Filename = f.pictures + "gone.png";
+    f.table.current().Filename = f.pictures + QStringLiteral("gone%1.png").arg(++n);  // one record per name
     f.table.current().Filestore = store;
     f.table.post();
   }
