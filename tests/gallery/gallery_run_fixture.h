@@ -68,7 +68,7 @@ class GalleryRunTest : public ::testing::Test {
   FileSearch FSearch3{pump};
   GalleryCollector collector{FSearch3, lists};
   test::FakeWizard wizard;
-  test::FakeProgressDialog progress{state};
+  test::ScriptedProgressDialog progress{state};
   test::RecordingPrompts prompts;
   test::FakeDesktop desktop;
   GalleryRun run{state, lists, store, work, collector, {wizard, progress, prompts, desktop}, pump};

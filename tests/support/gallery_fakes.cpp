@@ -2,7 +2,7 @@
 
 namespace lvx::test {
 
-void FakeProgressDialog::open(const QString& text) {
+void ScriptedProgressDialog::open(const QString& text) {
   open_ = true;
   ++opens;
   label = text;
@@ -10,26 +10,26 @@ void FakeProgressDialog::open(const QString& text) {
   events << QStringLiteral("open:") + text;
 }
 
-void FakeProgressDialog::setLabel(const QString& text) {
+void ScriptedProgressDialog::setLabel(const QString& text) {
   if (!open_) return;
   label = text;
   events << QStringLiteral("label:") + text;
 }
 
-void FakeProgressDialog::setMaximum(int m) {
+void ScriptedProgressDialog::setMaximum(int m) {
   if (!open_) return;
   maximum = m;
   events << QStringLiteral("max:%1").arg(m);
 }
 
-void FakeProgressDialog::setPosition(int p) {
+void ScriptedProgressDialog::setPosition(int p) {
   if (!open_) return;
   position = p;
   events << QStringLiteral("pos:%1").arg(p);
   if (onPosition) onPosition(label, p);
 }
 
-void FakeProgressDialog::close() {
+void ScriptedProgressDialog::close() {
   if (!open_) return;
   open_ = false;
   events << QStringLiteral("close");
@@ -37,7 +37,7 @@ void FakeProgressDialog::close() {
   state_.OrphanStop = state_.CopyCancelled = state_.BuildCancelled = 1;
 }
 
-void FakeProgressDialog::cancel() {
+void ScriptedProgressDialog::cancel() {
   if (!open_) return;
   state_.OrphanStop = state_.CopyCancelled = state_.BuildCancelled = 1;
   open_ = false;

@@ -16,10 +16,10 @@
 
 namespace lvx::test {
 
-class FakeProgressDialog : public IProgressDialog {
+class ScriptedProgressDialog : public IProgressDialog {
  public:
   // Cancelling sets the flags the real dialog sets.
-  explicit FakeProgressDialog(MainState& state) : state_(state) {}
+  explicit ScriptedProgressDialog(MainState& state) : state_(state) {}
 
   void open(const QString& label) override;
   bool isOpen() const override { return open_; }
