@@ -61,6 +61,10 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
   Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
   Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
+  Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, Pump,
+                                         ScreenCursor, [this](const QString& path) { BuildNewThumbNail(path); });
+  OrphanProgress = std::make_unique<ProgressDialog>(State);
+  Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, Pump, Prompts, ProgramFolder);
   connectEvents();
   FormResize();
 
@@ -408,9 +412,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TForm1::FormKeyPress(QChar key) {
-  if (key == QChar(27) && State.ScanRunning == 1) {
-    // Escape during a directory scan: the scan's stop goes here.
-  }
+  Scan->keyPress(key);  // Escape during a directory scan
 }
 
 // --- thumbnails ------------------------------------------------------------------------------------
@@ -440,13 +442,13 @@ void TForm1::JfMenuItem48Click() {}
 void TForm1::JfMenuItem32Click() {}
 
 // Thumbnails ▸ Scan Directory
-void TForm1::JfMenuItem33Click() {}
+void TForm1::JfMenuItem33Click() { Scan->run(); }
 
 // Thumbnails ▸ Rebuild Thumbnails (disabled; no action)
 void TForm1::JfMenuItem34Click() {}
 
 // Thumbnails ▸ Remove Orphans
-void TForm1::JfMenuItem35Click() {}
+void TForm1::JfMenuItem35Click() { Orphans->run(); }
 
 // Image ▸ SlideShow
 void TForm1::JfMenuItem38Click() {}

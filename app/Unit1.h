@@ -8,11 +8,14 @@
 // event, so the commands of the other windows can find them.
 
 #include "app/Unit17.h"
+#include "browser/ui/Unit11.h"
 #include "browser/ui/Unit12.h"
 #include "browser/ui/Unit19.h"
 #include "browser/ui/Unit2.h"
 #include "browser/deletion.h"
+#include "browser/directory_scan.h"
 #include "browser/file_commands.h"
+#include "browser/orphan_removal.h"
 #include "browser/selection.h"
 #include "catalog/browser_context.h"
 #include "catalog/catalog_table.h"
@@ -28,6 +31,7 @@
 #include "platform/widgets/qt_clipboard.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/qt_prompts.h"
+#include "platform/widgets/qt_screen_cursor.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 
@@ -148,6 +152,12 @@ class TForm1 : public QWidget {
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
+  // Catalog maintenance: Scan Directory (with its search FSearch2) and Remove
+  // Orphans with its progress dialog.
+  widgets::QtScreenCursor ScreenCursor;
+  std::unique_ptr<DirectoryScan> Scan;
+  std::unique_ptr<ProgressDialog> OrphanProgress;
+  std::unique_ptr<OrphanRemoval> Orphans;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);

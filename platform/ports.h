@@ -98,6 +98,16 @@ class IClipboard {
   virtual QImage image() const = 0;
 };
 
+// The screen cursor of the whole program. `showHourglass` remembers the
+// cursor shown before and `restore` brings back the one remembered by the
+// matching call, so commands run inside each other restore in turn.
+class IScreenCursor {
+ public:
+  virtual ~IScreenCursor() = default;
+  virtual void showHourglass() = 0;
+  virtual void restore() = 0;
+};
+
 // The small progress dialog of long commands (Remove Orphans, the gallery
 // run): a label, a bar and a Cancel button, shown without being modal. Its
 // Cancel button, and closing it any other way, set the running command's stop
