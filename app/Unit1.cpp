@@ -65,6 +65,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
                                          ScreenCursor, [this](const QString& path) { BuildNewThumbNail(path); });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
   Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, Pump, Prompts, ProgramFolder);
+  GalleryProgress = std::make_unique<ProgressDialog>(State);
+  Gallery = std::make_unique<gallery::GalleryCommand>(State, Lists, Settings, Pump, Prompts, *GalleryProgress,
+                                                      Desktop, this);
   connectEvents();
   FormResize();
 
@@ -82,6 +85,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
+  Form13 = std::make_unique<gallery::TForm13>(Settings, this);
+  Form13->hide();
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -454,7 +459,7 @@ void TForm1::JfMenuItem35Click() { Orphans->run(); }
 void TForm1::JfMenuItem38Click() {}
 
 // Html ▸ Create Html Pages
-void TForm1::JfMenuItem40Click() {}
+void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
 
 // Help ▸ Contents
 void TForm1::JfMenuItem42Click() {}
