@@ -107,13 +107,22 @@ void GalleryRun::JfMenuItem40Click(const QString& sourceFolderArg) {
   // 2. Wizard.
   if (!windows_.wizard.execute(source) || !lists_.alive()) return;
 
+  // A folder whose search text would be cut short cannot be searched: say so
+  // rather than make a gallery of some other folder's pictures.
+  QString output = settings::read(settings_, keys::HtmlOutputDir, source);
+  output = output.isEmpty() ? source : withTrailingSlash(output);
+  for (const QString& folder : {source, output}) {
+    if (folder.size() + 3 > FileSearch::kMaxSearchFile) {
+      windows_.prompts.showMessage(kPathTooLong.arg(folder));
+      return;
+    }
+  }
+
   // 3. Progress.
   windows_.progress.open(QString::fromLatin1(kCopyingFiles));
   if (!serveMessages()) return;
 
   // 4. Collect the source pictures.
-  QString output = settings::read(settings_, keys::HtmlOutputDir, source);
-  output = output.isEmpty() ? source : withTrailingSlash(output);
   const int n = collector_.collect(source);
   if (gone()) return;
   windows_.progress.setMaximum(n);

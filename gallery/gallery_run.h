@@ -41,6 +41,9 @@ inline constexpr char kCopyingFiles[] = "Copying Files";
 inline constexpr char kCreatingHtml[] = "Creating HTML";
 inline const QString kNoFolderSelected = QStringLiteral("Select a folder to make a gallery of.");
 inline const QString kNoPictures = QStringLiteral("There are no pictures in the output folder to make pages of.");
+// %1: the folder. The file search takes a folder and its pattern in at most
+// FileSearch::kMaxSearchFile characters.
+inline const QString kPathTooLong = QStringLiteral("The path of this folder is too long for a gallery:\n%1");
 // A source folder that has no name of its own ("/").
 inline constexpr char kRootFolderName[] = "root";
 

@@ -115,6 +115,19 @@ TEST_F(GalleryRunTest, NoFolderSelectedOrNoPictureIsTold) {
   EXPECT_TRUE(desktop.urls.empty());
 }
 
+TEST_F(GalleryRunTest, AFolderTooDeepForTheSearchIsTold) {
+  const QString deep = box.mkdir(QString(252 - box.path().size(), QLatin1Char('d')));  // 253 characters
+  ASSERT_EQ(deep.size(), 253);
+  box.write(deep.mid(box.path().size()) + "a.png", pngBytes(4, 3));
+  run.JfMenuItem40Click(deep);
+  EXPECT_EQ(prompts.messages, QStringList({kPathTooLong.arg(deep)}));
+  EXPECT_EQ(progress.opens, 0);
+  outputTo(deep);
+  runGallery();
+  EXPECT_EQ(prompts.messages.size(), 2);
+  EXPECT_FALSE(QFile::exists(deep + "Index.htm"));
+}
+
 TEST_F(GalleryRunTest, ThumbnailSizesWithAndWithoutTheAspectRatio) {
   box.write(QStringLiteral("Trip/landscape.jpg"), jpegBytes(640, 480));
   box.write(QStringLiteral("Trip/portrait.jpg"), jpegBytes(480, 640));
