@@ -3,6 +3,7 @@
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "platform/settings/settings_keys.h"
+#include "slideshow/ui/Unit4.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace lvx::app {
 
@@ -50,17 +53,21 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   buildControls();
   buildMenus();
   buildToolBar();
-  Context.reset(new BrowserContext{State, Lists, Settings, EasyTable1, ImageEnView2, FileListBox1,
-                                   *JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1,
-                                   *JfProgressBar1, Pump, Prompts, Clipboard, ProgramFolder});
-  ThumbBuilder = std::make_unique<ThumbnailBuilder>(*Context);
-  Loader = std::make_unique<FolderLoader>(*Context, *ThumbBuilder);
-  Selection = std::make_unique<SelectionPreview>(*Context);
+  Shown = std::make_unique<ShownFolder>(State, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
+  ThumbBuilder =
+      std::make_unique<ThumbnailBuilder>(State, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
+  Loader = std::make_unique<FolderLoader>(
+      State, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
+      LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
+  Selection =
+      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
-  Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
+  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1);
+  Commands = std::make_unique<FileCommands>(
+      *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
+      FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
   Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, Pump,
                                          ScreenCursor, [this](const QString& path) { BuildNewThumbNail(path); });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
@@ -85,6 +92,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
+  Form3 = std::make_unique<TForm3>(State, this);
+  Form3->hide();
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
   Form2 = std::make_unique<TForm2>(this);
@@ -274,9 +284,18 @@ void TForm1::JfCApplication1BeforeLoaded() {
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
 
+  // The remembered folder is selected (and so loaded) once the window is up,
+  // from the message loop: the user sees its cells arrive and can pick
+  // another folder or close meanwhile.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
-  if (lastDir != QLatin1String(settings::keys::LastDir.def))
-    JamShellTree1->selectFolder(lastDir);  // raises the change events: the folder loads now
+  if (lastDir != QLatin1String(settings::keys::LastDir.def)) rememberedFolder_ = lastDir;
+}
+
+void TForm1::selectRememberedFolder() {
+  const QString folder = std::exchange(rememberedFolder_, QString());
+  // Not once the user has picked a folder, nor after the close event.
+  if (folder.isEmpty() || !Lists.alive() || !JamShellTree1->selectedFolder().isEmpty()) return;
+  JamShellTree1->selectFolder(folder);  // raises the change events: the folder loads
 }
 
 void TForm1::JfCApplication1AfterLoaded() {
@@ -316,6 +335,7 @@ void TForm1::showEvent(QShowEvent* e) {
   shownOnce_ = true;
   restorePlacement();
   scheduleAfterLoaded(kAfterLoadedFallbackMs);
+  if (!rememberedFolder_.isEmpty()) QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -441,7 +461,7 @@ void TForm1::JfMenuItem23Click() { close(); }
 void TForm1::JfMenuItem30Click() { Commands->copyToClipboard(); }
 
 // Edit ▸ Options
-void TForm1::JfMenuItem48Click() {}
+void TForm1::JfMenuItem48Click() { TForm4::execute(Settings, this); }
 
 // Thumbnails ▸ Scan System (hidden and disabled; no action)
 void TForm1::JfMenuItem32Click() {}
@@ -456,7 +476,7 @@ void TForm1::JfMenuItem34Click() {}
 void TForm1::JfMenuItem35Click() { Orphans->run(); }
 
 // Image ▸ SlideShow
-void TForm1::JfMenuItem38Click() {}
+void TForm1::JfMenuItem38Click() { SlideShow1->show().start(); }
 
 // Html ▸ Create Html Pages
 void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
@@ -504,10 +524,10 @@ void TForm1::JfSpeedButton8Click() { JfMenuItem38Click(); }
 void TForm1::JfSpeedButton9Click() { JfMenuItem40Click(); }
 
 // Tool bar ▸ Make Thumbnails Smaller
-void TForm1::JfSpeedButton1Click() { Loader->makeThumbnailsSmaller(); }
+void TForm1::JfSpeedButton1Click() { makeThumbnailsSmaller(*ImageEnMView1, Settings); }
 
 // Tool bar ▸ Make Thumbnails Larger
-void TForm1::JfSpeedButton2Click() { Loader->makeThumbnailsLarger(); }
+void TForm1::JfSpeedButton2Click() { makeThumbnailsLarger(*ImageEnMView1, Settings); }
 
 // --- tree and grid events ------------------------------------------------------------------------------
 
@@ -515,9 +535,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb) {
-  bool execute = true;
-  Commands->treeContextMenuSelect(verb, execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
+  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

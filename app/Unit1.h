@@ -17,10 +17,11 @@
 #include "browser/file_commands.h"
 #include "browser/orphan_removal.h"
 #include "browser/selection.h"
-#include "catalog/browser_context.h"
 #include "catalog/catalog_table.h"
+#include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
 #include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
@@ -37,6 +38,8 @@
 #include "platform/widgets/qt_screen_cursor.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "slideshow/slide_show.h"
+#include "slideshow/ui/Unit3.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -144,7 +147,9 @@ class TForm1 : public QWidget {
   widgets::QtMessagePump Pump;
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
-  std::unique_ptr<BrowserContext> Context;
+  // What the grid shows: the one owner of the cells, `FolderFiles`, the file
+  // list, the selection and the folder's totals.
+  std::unique_ptr<ShownFolder> Shown;
   std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
   std::unique_ptr<FolderLoader> Loader;
   std::unique_ptr<SelectionPreview> Selection;
@@ -155,6 +160,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
+  // The slide show window, made hidden at start-up, and the show that plays in it.
+  std::unique_ptr<TForm3> Form3;
+  std::unique_ptr<slideshow::DesktopSlideShow> SlideShow1;
   // Catalog maintenance: Scan Directory (with its search FSearch2) and Remove
   // Orphans with its progress dialog.
   widgets::QtScreenCursor ScreenCursor;
@@ -221,7 +229,7 @@ class TForm1 : public QWidget {
   // --- tree and grid events ---------------------------------------------------------------
   void JamShellTree1Changing();
   void JamShellTree1Change();
-  void JamShellTree1ContextMenuSelect(const QString& verb);
+  void JamShellTree1ContextMenuSelect(const QString& verb, bool* execute);
   void ImageEnMView1ImageSelect(int idx);
   void ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas);
   void ImageEnMView1MouseMove(int x, int y);
@@ -241,9 +249,12 @@ class TForm1 : public QWidget {
   void buildToolBar();
   void connectEvents();
   void scheduleAfterLoaded(int delayMs);
+  // Selects the folder "LastDir" named at start-up (once the window is shown).
+  void selectRememberedFolder();
   void restorePlacement();
   void savePlacement();
 
+  QString rememberedFolder_;  // "LastDir", until it is selected
   QPointer<TForm17> splash_;
   bool afterLoaded_ = false;
   bool afterLoadedScheduled_ = false;

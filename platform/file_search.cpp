@@ -28,10 +28,13 @@ QRegularExpression compilePattern(const QString& pattern) {
 struct Entry {
   QByteArray raw;  // the name as the file system holds it
   QString name;
-  struct stat st {};
+  bool isFolder = false;  // a folder, or a symbolic link to one
 };
 
 // The folder's entries in case-insensitive name order; empty when unreadable.
+// NOTE: only entries whose type the listing leaves open (links, file systems
+// without d_type) are looked up here: a search of a large tree by nine
+// patterns would otherwise pay a stat per entry and pattern.
 std::vector<Entry> readFolder(const QByteArray& folder) {
   std::vector<Entry> entries;
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -47,14 +50,42 @@ std::vector<Entry> readFolder(const QByteArray& folder) {
     Entry e;
     e.raw = QByteArray(n);
     e.name = QFile::decodeName(e.raw);
-    // Symbolic links are followed; a dangling one is reported as itself.
-    if (::fstatat(fd, n, &e.st, 0) != 0 && ::fstatat(fd, n, &e.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (d->d_type == DT_DIR) {
+      e.isFolder = true;
+    } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      // Symbolic links are followed; a dangling one is reported as itself.
+      struct stat st {};
+      if (::fstatat(fd, n, &st, 0) == 0)
+        e.isFolder = S_ISDIR(st.st_mode);
+      else if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;  // gone meanwhile
+    }
     entries.push_back(std::move(e));
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return lessIgnoringCase(a.name, b.name); });
   return entries;
+}
+
+// What a search reports of a matching entry; false when it vanished meanwhile.
+bool describe(const QByteArray& path, const Entry& e, SearchRecord* info) {
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0 && ::lstat(path.constData(), &st) != 0) return false;
+  info->name = e.name;
+  info->isFolder = e.isFolder;
+  info->size = e.isFolder ? 0 : static_cast<std::int64_t>(st.st_size);
+  info->mtime = static_cast<std::int64_t>(st.st_mtime);
+  info->attributes = static_cast<std::uint32_t>(st.st_mode);
+  return true;
+}
+
+// The first `max` characters, without leaving half of a surrogate pair behind.
+QString leftCharacters(const QString& text, int max) {
+  if (text.size() <= max) return text;
+  int n = max;
+  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+  return text.left(n);
 }
 
 }  // namespace
@@ -66,7 +97,7 @@ struct FileSearch::Walk {
 
 FileSearch::FileSearch(IMessagePump& pump) : pump_(pump) {}
 
-void FileSearch::setSearchFile(const QString& text) { searchFile_ = text.left(kMaxSearchFile); }
+void FileSearch::setSearchFile(const QString& text) { searchFile_ = leftCharacters(text, kMaxSearchFile); }
 
 bool FileSearch::matches(const QString& pattern, const QString& name) {
   return compilePattern(pattern).match(name).hasMatch();
@@ -98,13 +129,8 @@ void FileSearch::walk(Walk& w, const QByteArray& folder, const QString& folderTe
   const std::vector<Entry> entries = readFolder(folder);
   for (const Entry& e : entries) {
     if (Stop) return;
-    if (w.pattern.match(e.name).hasMatch()) {
-      SearchRecord info;
-      info.name = e.name;
-      info.isFolder = S_ISDIR(e.st.st_mode);
-      info.size = info.isFolder ? 0 : static_cast<std::int64_t>(e.st.st_size);
-      info.mtime = static_cast<std::int64_t>(e.st.st_mtime);
-      info.attributes = static_cast<std::uint32_t>(e.st.st_mode);
+    SearchRecord info;
+    if (w.pattern.match(e.name).hasMatch() && describe(folder + e.raw, e, &info)) {
       ++FilesFound;
       if (OnFileFind) OnFileFind(folderText, info);
     }
@@ -113,7 +139,7 @@ void FileSearch::walk(Walk& w, const QByteArray& folder, const QString& folderTe
   if (!RecurseSubFolders) return;
   for (const Entry& e : entries) {
     if (Stop) return;
-    if (!S_ISDIR(e.st.st_mode)) continue;
+    if (!e.isFolder) continue;
     walk(w, folder + e.raw + '/', folderText + e.name + QLatin1Char('/'));
   }
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <unistd.h>
 
 namespace lvx {
@@ -109,12 +110,36 @@ TEST_F(FileSearchTest, SymlinkLoopAndUnreadableFolderDoNotHangOrAbort) {
   EXPECT_EQ(rec.finishes, 1);
 }
 
+TEST_F(FileSearchTest, ReportsSizeAndKindOfEachMatchThroughLinksToo) {
+  box.write(QStringLiteral("big.jpg"), QByteArray(1234, 'x'));
+  ASSERT_EQ(::symlink(QFile::encodeName(box.path() + QStringLiteral("sub")).constData(),
+                      QFile::encodeName(box.file(QStringLiteral("linked.jpg"))).constData()),
+            0);
+  FileSearch search(pump);
+  std::map<QString, SearchRecord> seen;
+  search.OnFileFind = [&](const QString&, const SearchRecord& info) { seen[info.name] = info; };
+  search.setSearchFile(box.path() + QStringLiteral("*.jpg"));
+  search.RecurseSubFolders = false;
+  search.Start();
+  ASSERT_EQ(seen.count(QStringLiteral("big.jpg")), 1u);
+  EXPECT_EQ(seen[QStringLiteral("big.jpg")].size, 1234);
+  EXPECT_FALSE(seen[QStringLiteral("big.jpg")].isFolder);
+  EXPECT_GT(seen[QStringLiteral("big.jpg")].mtime, 0);
+  // A link to a folder counts as the folder it names.
+  EXPECT_TRUE(seen[QStringLiteral("linked.jpg")].isFolder);
+  EXPECT_TRUE(seen[QStringLiteral("Album.jpg")].isFolder);
+}
+
 TEST_F(FileSearchTest, SearchFileIsCutTo255Characters) {
   FileSearch search(pump);
   const QString folder = QStringLiteral("/") + QString(240, QLatin1Char('d')) + QStringLiteral("/");
   search.setSearchFile(folder + QStringLiteral("*.jpg;*.jpeg;*.png"));
   EXPECT_EQ(search.searchFile().size(), 255);
   EXPECT_EQ(search.searchFile(), (folder + QStringLiteral("*.jpg;*.jpeg;*.png")).left(255));
+  // A character outside the basic plane is kept whole or dropped whole.
+  const QString wide = QString(254, QLatin1Char('d')) + QString::fromUcs4(U"\U0001F600");
+  search.setSearchFile(wide);
+  EXPECT_EQ(search.searchFile(), QString(254, QLatin1Char('d')));
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "slideshow/slide_decoder.h"
+
+#include "slideshow/slide_fit.h"
+#include "slideshow/slide_pause.h"
+
+#include <QThread>
+
+#include <utility>
+
+namespace lvx::slideshow {
+namespace {
+
+// A safety net only: a finished decode wakes the wait at once.
+constexpr int kLoadWaitSliceMs = 100;
+
+image::JpegScale scaleFor(int denominator) {
+  switch (denominator) {
+    case 2: return image::JpegScale::Half;
+    case 4: return image::JpegScale::Quarter;
+    case 8: return image::JpegScale::Eighth;
+    default: return image::JpegScale::Full;
+  }
+}
+
+}  // namespace
+
+Slide decodeSlide(const QString& path, QSize screen) {
+  Slide slide;
+  slide.path = path;
+  image::WorkImage work;  // full scale: the header gives the picture's own size
+  slide.header = work.paramsFromFile(path);
+  if (slide.header.format == image::Format::Unknown) return slide;
+
+  const bool stretch = stretchesToScreen(slide.header.width, screen.width());
+  // A stretched picture ends up the screen's size, so a JPEG needs no more
+  // than the smallest DCT scale still covering the screen.
+  work.setJpegScale(scaleFor(jpegDenominatorFor(slide.header.width, slide.header.height, screen)));
+  const image::Status decoded = work.loadFromFile(path);
+  if (!decoded) {
+    slide.error = decoded.error;
+    return slide;
+  }
+  slide.picture = work.image();
+  slide.decodedSize = slide.picture.size();
+  if (stretch && slide.picture.size() != screen)
+    slide.picture = slide.picture.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return slide;
+}
+
+// --- inline --------------------------------------------------------------------------
+
+void InlineSlideDecoder::start(const QString& path, QSize screen) {
+  ++decodes;
+  done_ = decodeSlide(path, screen);
+}
+
+Slide InlineSlideDecoder::take() {
+  Slide s = std::move(*done_);
+  done_.reset();
+  return s;
+}
+
+// --- worker thread ---------------------------------------------------------------------
+
+ThreadedSlideDecoder::ThreadedSlideDecoder(std::function<void()> onFinished) : onFinished_(std::move(onFinished)) {}
+
+ThreadedSlideDecoder::~ThreadedSlideDecoder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (thread_) thread_->wait();  // a decode under way finishes first
+}
+
+void ThreadedSlideDecoder::start(const QString& path, QSize screen) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_) {
+      thread_.reset(QThread::create([this] { run(); }));
+      thread_->setObjectName(QStringLiteral("slide decoder"));
+      thread_->start();
+    }
+    job_ = Job{++serial_, path, screen};
+    wanted_ = serial_;
+    wantedPath_ = path;
+    done_.reset();
+  }
+  wake_.notify_one();
+}
+
+QString ThreadedSlideDecoder::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return wanted_ != 0 ? wantedPath_ : QString();
+}
+
+bool ThreadedSlideDecoder::ready() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return wanted_ != 0 && done_.has_value();
+}
+
+Slide ThreadedSlideDecoder::take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Slide s = std::move(*done_);
+  done_.reset();
+  wanted_ = 0;
+  wantedPath_.clear();
+  return s;
+}
+
+void ThreadedSlideDecoder::cancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  job_.reset();
+  done_.reset();
+  wanted_ = 0;
+  wantedPath_.clear();
+}
+
+void ThreadedSlideDecoder::run() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
+      if (quit_) return;
+      job = std::move(*job_);
+      job_.reset();
+    }
+    Slide slide = decodeSlide(job.path, job.screen);
+    bool wanted = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      wanted = job.serial == wanted_;
+      if (wanted) done_ = std::move(slide);
+    }
+    if (wanted && onFinished_) onFinished_();
+  }
+}
+
+// --- loader -------------------------------------------------------------------------------
+
+Slide SlideLoader::load(const QString& path) {
+  if (!kept_.path.isEmpty() && kept_.path == path) return kept_;
+  for (;;) {
+    // A handler run while waiting may have started another decode (a show
+    // started inside this one): start ours again then.
+    if (decoder_.pending() != path) decoder_.start(path, screen_);
+    if (decoder_.ready()) break;
+    wait_.waitForEvents(kLoadWaitSliceMs);
+  }
+  kept_ = decoder_.take();
+  return kept_;
+}
+
+void SlideLoader::prefetch(const QString& path) {
+  if (path == kept_.path || path == decoder_.pending()) return;
+  decoder_.start(path, screen_);
+}
+
+void SlideLoader::reset() {
+  kept_ = Slide{};
+  decoder_.cancel();
+}
+
+}  // namespace lvx::slideshow

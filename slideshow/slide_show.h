@@ -1,0 +1,115 @@
+#pragma once
+// The full-screen slide show: F3 searches the selected folder and its
+// subfolders (`FSearch1`), sorts what it found into `SlideShowList` and plays
+// it forward, at random or in reverse, with a pause of whole seconds after
+// each picture. The show runs inside the command that started it and serves
+// the window system while it loads and pauses; `SlideShowRunning` stops it.
+
+#include "catalog/main_state.h"
+#include "platform/file_search.h"
+#include "platform/ports.h"
+#include "platform/settings/settings_store.h"
+#include "slideshow/slide_decoder.h"
+#include "slideshow/slide_pause.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <random>
+
+namespace lvx::slideshow {
+
+// The show window (`TForm3`) as the show drives it.
+class IShowWindow {
+ public:
+  virtual ~IShowWindow() = default;
+  virtual QSize screenSize() const = 0;
+  // Fits the display surface to a picture of this size (the stretch rule).
+  virtual void ResizePicture(int height, int width) = 0;
+  // Puts a decoded picture on the display surface; it is visible at once.
+  virtual void showPicture(const QImage& picture) = 0;
+  // Shows the window over the whole screen, above all others.
+  virtual void Show() = 0;
+  // Hides the window. Like every close request of the window, it clears
+  // `SlideShowRunning`.
+  virtual void Close() = 0;
+};
+
+// The masks of the show's search.
+inline constexpr char kSlideShowMask[] = "*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.pcx;*.png;*.wmf;*.emf";
+
+class SlideShow {
+ public:
+  SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings, IFolderTree& tree,
+            IMessagePump& pump, IShowWindow& window, SlideLoader& loader, SlidePause& pause);
+
+  // "&SlideShow": clears the list and searches the selected folder; the
+  // search's end plays the show. Returns when the show has ended.
+  void start();
+
+  // The search's events.
+  void FSearch1FileFind(const QString& fullpath, const SearchRecord& info);
+  void FSearch1Finish();
+
+  // The three orders; each plays `SlideShowList` and returns when the show
+  // has ended.
+  void SlideShowForward();
+  void SlideShowRandom();
+  void SlideShowReverse();
+
+  // One turn's picture: loads `path` and, when it is a picture we know, fits
+  // and shows it (false: skipped, nothing shown). Starts decoding `next`
+  // ahead when given.
+  bool presentSlide(const QString& path, const QString& next = {});
+
+  FileSearch FSearch1;
+
+ private:
+  // The delay read at each start; a stored value below 1 counts as 1.
+  int readDelay() const;
+  // The probe before the window opens: false when the order's first picture
+  // is not a picture we know (no window, no message).
+  bool probe(const QString& path);
+  // Shows `path` if it is a known picture and pauses after it.
+  void turn(const QString& path, const QString& next, int delay);
+  // The list's entry, or empty once the list has been released.
+  QString entry(qsizetype index) const;
+  qsizetype count() const;
+  // Whether the turn loop of the show numbered `generation` goes on.
+  bool goesOn(std::uint64_t generation) const;
+  void finish();
+
+  MainState& state_;
+  ProcessLists& lists_;
+  const settings::SettingsStore& settings_;
+  IFolderTree& tree_;
+  IShowWindow& window_;
+  SlideLoader& loader_;
+  SlidePause& pause_;
+  std::mt19937 random_;
+  bool searching_ = false;
+  // Each start counts up: a show started while another one pauses ends that
+  // one when control returns to it.
+  std::uint64_t generation_ = 0;
+};
+
+// The show as the main window runs it: the system's clocks, an event wait in
+// the Qt event loop and a decoding thread.
+class DesktopSlideShow {
+ public:
+  DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+                   IFolderTree& tree, IMessagePump& pump, IShowWindow& window);
+  SlideShow& show() { return show_; }
+
+ private:
+  SteadyShowClock clock_;
+  QtEventWait wait_;
+  ThreadedSlideDecoder decoder_;
+  SlideLoader loader_;
+  SlidePause pause_;
+  SlideShow show_;
+};
+
+}  // namespace lvx::slideshow

@@ -1,0 +1,137 @@
+#include "slideshow/ui/Unit3.h"
+
+#include "slideshow/slide_fit.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace lvx {
+
+// --- display surface ---------------------------------------------------------------
+
+SlideSurface::SlideSurface(QWidget* parent) : QWidget(parent) {
+  // Every pixel is painted: no background erase before each picture.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SlideSurface::setPicture(const QImage& picture) {
+  picture_ = picture;
+  update();
+}
+
+void SlideSurface::setStretch(bool stretch) {
+  if (stretch_ == stretch) return;
+  stretch_ = stretch;
+  update();
+}
+
+void SlideSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  if (picture_.isNull()) return;
+  const QRect target = slideshow::slideRect(picture_.size(), stretch_, size());
+  if (target.size() == picture_.size()) {
+    p.drawImage(target.topLeft(), picture_);  // a stretched slide comes decoded at the screen's size
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, picture_);
+  }
+}
+
+void SlideSurface::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  QWidget::mouseReleaseEvent(event);
+}
+
+// --- window -----------------------------------------------------------------------------
+
+TForm3::TForm3(MainState& state, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), state_(state) {
+  setWindowTitle(QString::fromLatin1(kCaption));
+  setObjectName(QStringLiteral("Form3"));
+  // Closing it hides it; it is never the window whose closing ends the program.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+
+  Image1 = new SlideSurface(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Image1);
+  connect(Image1, &SlideSurface::clicked, this, &TForm3::Image1Click);
+}
+
+QScreen* TForm3::targetScreen() const {
+  if (QWidget* owner = parentWidget(); owner != nullptr && owner->screen() != nullptr) return owner->screen();
+  return QGuiApplication::primaryScreen();
+}
+
+QSize TForm3::screenSize() const {
+  const QScreen* s = targetScreen();
+  return s != nullptr ? s->geometry().size() : QSize(1280, 800);
+}
+
+void TForm3::ResizePicture(int height, int width) {
+  Image1->setStretch(slideshow::fitSurface(height, width, screenSize()).stretch);
+}
+
+void TForm3::showPicture(const QImage& picture) {
+  Image1->setPicture(picture);
+  if (isVisible()) Image1->repaint();  // on the screen before the pause begins
+}
+
+void TForm3::Show() {
+  if (const QScreen* s = targetScreen()) setGeometry(s->geometry());
+  showFullScreen();
+  raise();
+  activateWindow();
+}
+
+void TForm3::Close() { close(); }
+
+void TForm3::FormActivate() {
+  if (const QScreen* s = targetScreen(); s != nullptr && geometry() != s->geometry()) setGeometry(s->geometry());
+  raise();
+}
+
+void TForm3::Image1Click() {
+  state_.SlideShowRunning = 0;
+  close();
+}
+
+bool TForm3::FormCloseQuery() {
+  state_.SlideShowRunning = 0;
+  return true;
+}
+
+bool TForm3::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(e);
+}
+
+void TForm3::keyPressEvent(QKeyEvent* e) {
+  // Escape closes the window; no other key belongs to the show.
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TForm3::closeEvent(QCloseEvent* e) {
+  if (FormCloseQuery())
+    e->accept();  // hides the window
+  else
+    e->ignore();
+}
+
+}  // namespace lvx

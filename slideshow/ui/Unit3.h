@@ -1,0 +1,75 @@
+#pragma once
+// The slide show window: borderless, black, over the whole screen and above
+// every other window while a show plays; hidden (not destroyed) between
+// shows. A click on the picture or Escape stops the show.
+
+#include "catalog/main_state.h"
+#include "slideshow/slide_show.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QScreen;
+
+namespace lvx {
+
+// The display surface (`Image1`): fills the window and draws its picture
+// centred on black, or stretched over the whole surface.
+class SlideSurface : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SlideSurface(QWidget* parent = nullptr);
+  void setPicture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
+  void setStretch(bool stretch);
+  bool stretch() const { return stretch_; }
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+  bool stretch_ = false;
+};
+
+class TForm3 : public QWidget, public slideshow::IShowWindow {
+  Q_OBJECT
+ public:
+  static constexpr char kCaption[] = "Form3";
+
+  // `owner`: the main window, whose screen the show covers.
+  explicit TForm3(MainState& state, QWidget* owner = nullptr);
+
+  SlideSurface* Image1;
+
+  // --- as the show drives it ------------------------------------------------------
+  QSize screenSize() const override;
+  void ResizePicture(int height, int width) override;
+  void showPicture(const QImage& picture) override;
+  void Show() override;
+  void Close() override;
+
+  // --- handlers -------------------------------------------------------------------
+  // Places the window over the whole screen, above all others.
+  void FormActivate();
+  // A click on the picture stops the show.
+  void Image1Click();
+  // Any close request (Escape among them) stops the show; always granted.
+  bool FormCloseQuery();
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QScreen* targetScreen() const;
+
+  MainState& state_;
+};
+
+}  // namespace lvx

@@ -1,0 +1,137 @@
+#include "slideshow/options.h"
+#include "slideshow/ui/Unit4.h"
+
+#include "support/qstring_printer.h"
+#include "support/qt_app.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace lvx::slideshow {
+namespace {
+
+namespace keys = settings::keys;
+
+TEST(Options, DefaultsWhenNothingIsStored) {
+  settings::SettingsStore store;
+  EXPECT_EQ(loadOptions(store), (OptionsValues{3, 1, 75, 100, 100}));
+}
+
+TEST(Options, StoredValuesOutsideARangeShowAsItsNearestEnd) {
+  struct Case {
+    settings::IntKey key;
+    int stored;
+    int OptionsValues::*field;
+    int shown;
+  } cases[] = {
+      {keys::ThumbNailWidth, 153, &OptionsValues::width, 150},
+      {keys::ThumbNailHeight, -2, &OptionsValues::height, 0},
+      {keys::DelaySeconds, 0, &OptionsValues::delay, 1},
+      {keys::DelaySeconds, 500, &OptionsValues::delay, 100},
+      {keys::ThumbNailJpegQuality, 101, &OptionsValues::quality, 100},
+      {keys::Sequence, 7, &OptionsValues::sequence, 2},
+      {keys::Sequence, -3, &OptionsValues::sequence, -1},
+      {keys::Sequence, 0, &OptionsValues::sequence, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key.path << " = " << c.stored);
+    settings::SettingsStore store;
+    settings::write(store, c.key, c.stored);
+    EXPECT_EQ(loadOptions(store).*c.field, c.shown);
+  }
+}
+
+TEST(Options, OkWritesTheFiveValuesInOrder) {
+  const OptionsValues v{7, 2, 60, 120, 85};
+  const auto writes = optionWrites(v);
+  ASSERT_EQ(writes.size(), 5u);
+  const char* order[] = {"DelaySeconds", "Sequence", "ThumbNailJpegQuality", "ThumbNailWidth", "ThumbNailHeight"};
+  const int values[] = {7, 2, 60, 120, 85};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(writes[i].first.path, order[i]);
+    EXPECT_EQ(writes[i].second, values[i]);
+  }
+  settings::SettingsStore store;
+  saveOptions(store, v);
+  EXPECT_EQ(loadOptions(store), v);
+}
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  OptionsDialogTest() { test::ensureQApplication(); }
+  settings::SettingsStore store;
+};
+
+TEST_F(OptionsDialogTest, OpensOnTheSlideShowPageWithTheDefaults) {
+  TForm4 dialog(store);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "Sequence");
+  EXPECT_EQ(dialog.JfPageControl1->tabText(dialog.JfPageControl1->currentIndex()), "SlideShow");
+  EXPECT_FALSE(dialog.JfPageControl1->isTabVisible(0));  // "General": empty
+  EXPECT_EQ(dialog.JfPageControl1->tabText(2), "Thumbnails");
+  EXPECT_EQ(dialog.DelayUpDown->value(), 3);
+  EXPECT_EQ(dialog.SequenceItems->checkedButton()->text(), "Random");
+  EXPECT_EQ(dialog.QualityUpDown->value(), 75);
+  EXPECT_EQ(dialog.WidthUpDown->value(), 100);
+  EXPECT_EQ(dialog.HeightUpDown->value(), 100);
+  EXPECT_TRUE(dialog.OkButton->isDefault());
+  EXPECT_EQ(dialog.OkButton->toolTip(), "Accept");
+  dialog.reject();
+}
+
+TEST_F(OptionsDialogTest, OkWithoutEditsWritesBackTheClampedValues) {
+  settings::write(store, keys::ThumbNailWidth, 153);
+  TForm4 dialog(store);
+  dialog.show();
+  EXPECT_EQ(dialog.WidthUpDown->value(), 150);
+  dialog.OkButton->click();
+  EXPECT_EQ(settings::read(store, keys::ThumbNailWidth), 150);
+  EXPECT_EQ(settings::read(store, keys::DelaySeconds), 3);
+  EXPECT_EQ(settings::read(store, keys::Sequence), 1);
+  EXPECT_EQ(settings::read(store, keys::ThumbNailJpegQuality), 75);
+  EXPECT_EQ(settings::read(store, keys::ThumbNailHeight), 100);
+}
+
+TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
+  enum Close { Ok, Cancel, Escape, CloseButton };
+  for (Close how : {Ok, Cancel, Escape, CloseButton}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    settings::SettingsStore s;
+    TForm4 dialog(s);
+    dialog.show();
+    // Width from 100 to 150 with the arrows takes ten clicks.
+    for (int i = 0; i < 10; ++i) dialog.WidthUpDown->stepUp();
+    EXPECT_EQ(dialog.WidthUpDown->value(), 150);
+    dialog.WidthUpDown->stepUp();
+    EXPECT_EQ(dialog.WidthUpDown->value(), 150);
+    dialog.DelayUpDown->setValue(9);
+    dialog.SequenceItems->button(2)->click();
+    switch (how) {
+      case Ok: dialog.OkButton->click(); break;
+      case Cancel: dialog.CancelButton->click(); break;
+      case Escape: {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &esc);
+        break;
+      }
+      case CloseButton: dialog.close(); break;
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    if (how == Ok) {
+      EXPECT_EQ(loadOptions(s), (OptionsValues{9, 2, 75, 150, 100}));
+    } else {
+      EXPECT_FALSE(s.modified());
+      EXPECT_FALSE(s.exists("ThumbNailWidth"));
+      EXPECT_FALSE(s.exists("DelaySeconds"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lvx::slideshow
