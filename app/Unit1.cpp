@@ -72,6 +72,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
                                          ScreenCursor, [this](const QString& path) { BuildNewThumbNail(path); });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
   Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
+  GalleryProgress = std::make_unique<ProgressDialog>(State);
+  Gallery = std::make_unique<gallery::GalleryCommand>(State, Lists, Settings, Pump, Prompts, *GalleryProgress,
+                                                      Desktop, this);
   connectEvents();
   FormResize();
 
@@ -92,6 +95,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Form3 = std::make_unique<TForm3>(State, this);
   Form3->hide();
   SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
+  Form13 = std::make_unique<gallery::TForm13>(Settings, this);
+  Form13->hide();
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -474,7 +479,7 @@ void TForm1::JfMenuItem35Click() { Orphans->run(); }
 void TForm1::JfMenuItem38Click() { SlideShow1->show().start(); }
 
 // Html ▸ Create Html Pages
-void TForm1::JfMenuItem40Click() {}
+void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
 
 // Help ▸ Contents
 void TForm1::JfMenuItem42Click() {}

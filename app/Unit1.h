@@ -23,6 +23,8 @@
 #include "catalog/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
+#include "gallery/ui/Unit13.h"
+#include "gallery/ui/gallery_command.h"
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"
@@ -31,6 +33,7 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_clipboard.h"
+#include "platform/widgets/qt_desktop.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/qt_prompts.h"
 #include "platform/widgets/qt_screen_cursor.h"
@@ -169,6 +172,13 @@ class TForm1 : public QWidget {
   std::unique_ptr<DirectoryScan> Scan;
   std::unique_ptr<ProgressDialog> OrphanProgress;
   std::unique_ptr<OrphanRemoval> Orphans;
+  // Html ▸ Create Html Pages: the gallery run (with its search FSearch3), its
+  // own progress dialog, the desktop's browser; the page colours dialog's
+  // instance made at start-up (the wizard shows a fresh one).
+  widgets::QtDesktop Desktop;
+  std::unique_ptr<ProgressDialog> GalleryProgress;
+  std::unique_ptr<gallery::GalleryCommand> Gallery;
+  std::unique_ptr<gallery::TForm13> Form13;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);

@@ -38,6 +38,9 @@ const KeyEntry kAllKeys[] = {
     {keys::HtmlPageTitle.path, KeyType::String},
     {keys::HtmlOutputDir.path, KeyType::String},
     {keys::BrowseDir.path, KeyType::String},
+    {keys::HtmlTitleHistory.path, KeyType::String},
+    {keys::HtmlThumbnailPrefixHistory.path, KeyType::String},
+    {keys::HtmlSourcePrefixHistory.path, KeyType::String},
 };
 const int kAllKeyCount = static_cast<int>(sizeof kAllKeys / sizeof kAllKeys[0]);
 

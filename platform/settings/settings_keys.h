@@ -66,6 +66,11 @@ inline constexpr StringKey HtmlPageTitle{"HtmlWizard/PageSettings/PageTitle", ""
 // reader); "NONE" is the gallery run's later read.
 inline constexpr StringKey HtmlOutputDir{"HtmlWizard/PageSettings/OutputDir", "NONE"};
 inline constexpr StringKey BrowseDir{"BrowseDir", ""};
+// History lists of the wizard's editable boxes (title, the two custom link
+// prefixes): the entries separated by line breaks, newest first.
+inline constexpr StringKey HtmlTitleHistory{"HtmlWizard/PageSettings/title", ""};
+inline constexpr StringKey HtmlThumbnailPrefixHistory{"HtmlWizard/Title", ""};
+inline constexpr StringKey HtmlSourcePrefixHistory{"HtmlWizard/Size", ""};
 }  // namespace keys
 
 // The whole table, for checks that every key keeps one type.

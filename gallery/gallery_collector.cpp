@@ -1,0 +1,39 @@
+#include "gallery/gallery_collector.h"
+
+#include "gallery/page_writers.h"
+#include "platform/fs.h"
+
+namespace lvx::gallery {
+
+GalleryCollector::GalleryCollector(FileSearch& FSearch3, ProcessLists& lists) : search_(FSearch3), lists_(lists) {
+  search_.OnFileFind = [this](const QString& fullpath, const SearchRecord& info) { FSearch3FileFind(fullpath, info); };
+}
+
+bool GalleryCollector::isGalleryPicture(const QString& fileName) {
+  const PathParts parts = splitPath(fileName);
+  if (parts.name.contains(QLatin1String(kBackgroundPrefix), Qt::CaseSensitive)) return false;
+  for (const char* ext : kExtensions)
+    if (parts.extension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+void GalleryCollector::FSearch3FileFind(const QString& fullpath, const SearchRecord& info) {
+  // The main window closed while the search served messages: the list is gone.
+  if (!lists_.alive()) {
+    search_.Stop = true;
+    return;
+  }
+  if (info.isFolder || !fullpath.startsWith(root_)) return;
+  if (isGalleryPicture(info.name)) lists_.GalleryList->append(fullpath + info.name);
+}
+
+int GalleryCollector::collect(const QString& folder) {
+  if (!lists_.alive()) return 0;
+  lists_.GalleryList->clear();
+  root_ = folder;
+  search_.setSearchFile(folder + QStringLiteral("*.*"));
+  search_.Start();
+  return lists_.alive() ? static_cast<int>(lists_.GalleryList->size()) : 0;
+}
+
+}  // namespace lvx::gallery

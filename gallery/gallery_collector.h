@@ -1,0 +1,45 @@
+#pragma once
+// Collecting the pictures of a folder tree into the gallery list, through the
+// main window's third file search (`FSearch3`) and its handler.
+
+#include "catalog/main_state.h"
+#include "platform/file_search.h"
+
+#include <QString>
+
+namespace lvx::gallery {
+
+class GalleryCollector {
+ public:
+  // The extensions a gallery takes, letter case ignored.
+  static constexpr const char* kExtensions[] = {".jpg", ".jpeg", ".bmp", ".gif", ".tif",
+                                                ".pcx", ".png", ".wmf", ".emf"};
+
+  // Hooks itself to the search's file event.
+  GalleryCollector(FileSearch& FSearch3, ProcessLists& lists);
+
+  // A picture of the gallery: one of the extensions, and a base name without
+  // "background_" (letter case counts), so the gallery's own background
+  // copies stay out.
+  static bool isGalleryPicture(const QString& fileName);
+
+  // The search's file event: appends the entry to the gallery list when it is
+  // a gallery picture. Folders are passed over, and so are entries outside
+  // the folder searched (a search text cut short can name another folder).
+  void FSearch3FileFind(const QString& fullpath, const SearchRecord& info);
+
+  // Clears the gallery list and fills it with the pictures of `folder`
+  // (ending with "/") and its subfolders: each folder's own pictures in name
+  // order, then its subfolders, depth first. Serves messages between entries;
+  // a stop given meanwhile ends the search. Returns the number collected.
+  int collect(const QString& folder);
+
+  FileSearch& search() { return search_; }
+
+ private:
+  FileSearch& search_;
+  ProcessLists& lists_;
+  QString root_;
+};
+
+}  // namespace lvx::gallery

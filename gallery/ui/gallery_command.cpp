@@ -1,0 +1,13 @@
+#include "gallery/ui/gallery_command.h"
+
+namespace lvx::gallery {
+
+GalleryCommand::GalleryCommand(MainState& state, ProcessLists& lists, settings::SettingsStore& settings,
+                               IMessagePump& pump, IPrompts& prompts, IProgressDialog& progress, IDesktop& desktop,
+                               QWidget* owner)
+    : FSearch3(pump),
+      Collector(FSearch3, lists),
+      Wizard(settings, owner),
+      Run(state, lists, settings, Work, Collector, {Wizard, progress, prompts, desktop}, pump) {}
+
+}  // namespace lvx::gallery
