@@ -3,6 +3,7 @@
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "platform/settings/settings_keys.h"
+#include "viewer/viewer_opening.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,6 +79,11 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
+  OpenImageEnDialog1 = std::make_unique<viewer::OpenPictureDialog>(this);
+  Form5 = std::make_unique<viewer::TForm5>(
+      Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
+  Form5->hide();
+  Keys->openViewer = [this] { ImageEnMView1DblClick(); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -425,7 +431,9 @@ void TForm1::BuildNewThumbNail(const QString& path) { ThumbBuilder->BuildNewThum
 void TForm1::JfMenuItem9Click() { Commands->newFolder(); }
 
 // File ▸ Open
-void TForm1::JfMenuItem14Click() {}
+void TForm1::JfMenuItem14Click() {
+  if (const auto path = OpenImageEnDialog1->choose()) Form5->open(*path);
+}
 
 // File ▸ Exit
 void TForm1::JfMenuItem23Click() { close(); }
@@ -528,6 +536,9 @@ void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
     Keys->keyDown(kKeyEnter);
 }
 
-void TForm1::ImageEnMView1DblClick() {}
+void TForm1::ImageEnMView1DblClick() {
+  if (const auto path = viewer::selectedPicture(Lists.FolderFiles.get(), ImageEnMView1->selectedImage()))
+    Form5->open(*path);
+}
 
 }  // namespace lvx::app

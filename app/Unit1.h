@@ -30,6 +30,8 @@
 #include "platform/widgets/qt_prompts.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "viewer/ui/Unit5.h"
+#include "viewer/ui/save_as_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -148,6 +150,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
+  // The viewer, made hidden at start-up, and the picture open dialog.
+  std::unique_ptr<viewer::TForm5> Form5;
+  std::unique_ptr<viewer::OpenPictureDialog> OpenImageEnDialog1;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);
