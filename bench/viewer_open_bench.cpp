@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor time of this thread: less sensitive than wall time to other work
+// on the machine.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -164,15 +173,25 @@ int main(int argc, char** argv) {
               static_cast<long long>(QFileInfo(picture).size()), g.window.width(), g.window.height(),
               g.imageArea.width(), g.imageArea.height(), rounds);
 
-  std::vector<double> ours, bare;
-  for (int r = 0; r < rounds; ++r) {
+  std::vector<double> ours, bare, oursCpu, bareCpu;
+  auto runOurs = [&] {
+    const double c0 = cpuSeconds();
+    ours.push_back(oursOnce());
+    oursCpu.push_back(cpuSeconds() - c0);
+  };
+  auto runBare = [&] {
     QSize unused;
+    const double c0 = cpuSeconds();
+    bare.push_back(bareDecode(picture, &unused));
+    bareCpu.push_back(cpuSeconds() - c0);
+  };
+  for (int r = 0; r < rounds; ++r) {
     if (r % 2 == 0) {
-      ours.push_back(oursOnce());
-      bare.push_back(bareDecode(picture, &unused));
+      runOurs();
+      runBare();
     } else {
-      bare.push_back(bareDecode(picture, &unused));
-      ours.push_back(oursOnce());
+      runBare();
+      runOurs();
     }
   }
   if (std::any_of(ours.begin(), ours.end(), [](double t) { return t < 0; }) ||
@@ -180,8 +199,14 @@ int main(int argc, char** argv) {
     std::printf("viewer_open: a round failed\n");
     return 1;
   }
-  std::printf("  Enter until painted     %8.2f ms (median)\n", median(ours) * 1e3);
-  std::printf("  bare full-size decode   %8.2f ms (median)\n", median(bare) * 1e3);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("  Enter until painted     %8.2f ms   cpu %8.2f ms (medians)\n", median(ours) * 1e3,
+              median(oursCpu) * 1e3);
+  std::printf("  bare full-size decode   %8.2f ms   cpu %8.2f ms (medians)\n", median(bare) * 1e3,
+              median(bareCpu) * 1e3);
+  std::printf("  processor time, ours / bare decode: %.3f (load average %.2f)\n", median(oursCpu) / median(bareCpu),
+              load[0]);
   bench::printRatio("viewer_open", median(ours), median(bare), "libjpeg_turbo_full_decode");
   return 0;
 }
