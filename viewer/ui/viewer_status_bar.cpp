@@ -22,8 +22,11 @@ ViewerStatusBar::ViewerStatusBar(QWidget* parent) : QFrame(parent) {
     panels_[static_cast<std::size_t>(i)] = label;
     if (i < static_cast<int>(kFixedWidths.size())) {
       label->setParent(this);
-      label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
-      label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+      label->setMinimumWidth(kFixedWidths[static_cast<std::size_t>(i)]);
+      // NOTE: panel 2 grows past its width for a size like "12000 x 9000",
+      // which would be cut off at 80 pixels.
+      label->setSizePolicy(i == 2 ? QSizePolicy::Minimum : QSizePolicy::Fixed, QSizePolicy::Preferred);
+      if (i != 2) label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
       layout->addWidget(label);
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The viewer's status bar: panels 0 (30 px, kept empty), 1 (empty), 2 (80 px,
-// the picture's size) and 3 (the file name, or a progress bar while a
-// processing command runs).
+// The viewer's status bar: panels 0 (30 px, kept empty), 1 (empty), 2 (80 px
+// or what its text needs, the picture's size) and 3 (the file name, or a
+// progress bar while a processing command runs).
 
 #include "platform/ports.h"
 
