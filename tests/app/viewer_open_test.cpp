@@ -64,6 +64,14 @@ TEST_F(ViewerFromGrid, EnterOnTheFramedCellOpensThatPictureModally) {
   EXPECT_EQ(form->Form5->Doc.ViewFileName, paths[1]);
 }
 
+TEST_F(ViewerFromGrid, FileOpenCancelledOpensNothing) {
+  const auto before = modals.boxes().size();
+  form->JfMenuItem14->trigger();  // the test's catcher cancels the dialog
+  ASSERT_EQ(modals.boxes().size(), before + 1);
+  EXPECT_EQ(modals.boxes().back().title, "Open");
+  EXPECT_TRUE(form->Form5->Doc.ViewFileName.isEmpty());
+}
+
 TEST_F(ViewerFromGrid, SaveWritesThePictureBackAndRefreshesItsCell) {
   pressEnterOnCell(2);
   ASSERT_EQ(form->Form5->Doc.ViewFileName, paths[2]);
