@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lvx::app {
 
 TForm1* Form1 = nullptr;
@@ -51,17 +53,21 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   buildControls();
   buildMenus();
   buildToolBar();
-  Context.reset(new BrowserContext{State, Lists, Settings, EasyTable1, ImageEnView2, FileListBox1,
-                                   *JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1,
-                                   *JfProgressBar1, Pump, Prompts, Clipboard, ProgramFolder});
-  ThumbBuilder = std::make_unique<ThumbnailBuilder>(*Context);
-  Loader = std::make_unique<FolderLoader>(*Context, *ThumbBuilder);
-  Selection = std::make_unique<SelectionPreview>(*Context);
+  Shown = std::make_unique<ShownFolder>(State, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
+  ThumbBuilder =
+      std::make_unique<ThumbnailBuilder>(State, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
+  Loader = std::make_unique<FolderLoader>(
+      State, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
+      LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
+  Selection =
+      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Context, *Selection, *DeleteWarningDialog);
-  Commands = std::make_unique<FileCommands>(*Context, *ThumbBuilder, *RenameFileDialog, *FilePropertiesDialog);
+  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1);
+  Commands = std::make_unique<FileCommands>(
+      *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
+      FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
   connectEvents();
   FormResize();
 
@@ -271,9 +277,18 @@ void TForm1::JfCApplication1BeforeLoaded() {
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
 
+  // The remembered folder is selected (and so loaded) once the window is up,
+  // from the message loop: the user sees its cells arrive and can pick
+  // another folder or close meanwhile.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
-  if (lastDir != QLatin1String(settings::keys::LastDir.def))
-    JamShellTree1->selectFolder(lastDir);  // raises the change events: the folder loads now
+  if (lastDir != QLatin1String(settings::keys::LastDir.def)) rememberedFolder_ = lastDir;
+}
+
+void TForm1::selectRememberedFolder() {
+  const QString folder = std::exchange(rememberedFolder_, QString());
+  // Not once the user has picked a folder, nor after the close event.
+  if (folder.isEmpty() || !Lists.alive() || !JamShellTree1->selectedFolder().isEmpty()) return;
+  JamShellTree1->selectFolder(folder);  // raises the change events: the folder loads
 }
 
 void TForm1::JfCApplication1AfterLoaded() {
@@ -313,6 +328,7 @@ void TForm1::showEvent(QShowEvent* e) {
   shownOnce_ = true;
   restorePlacement();
   scheduleAfterLoaded(kAfterLoadedFallbackMs);
+  if (!rememberedFolder_.isEmpty()) QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -505,10 +521,10 @@ void TForm1::JfSpeedButton8Click() { JfMenuItem38Click(); }
 void TForm1::JfSpeedButton9Click() { JfMenuItem40Click(); }
 
 // Tool bar ▸ Make Thumbnails Smaller
-void TForm1::JfSpeedButton1Click() { Loader->makeThumbnailsSmaller(); }
+void TForm1::JfSpeedButton1Click() { makeThumbnailsSmaller(*ImageEnMView1, Settings); }
 
 // Tool bar ▸ Make Thumbnails Larger
-void TForm1::JfSpeedButton2Click() { Loader->makeThumbnailsLarger(); }
+void TForm1::JfSpeedButton2Click() { makeThumbnailsLarger(*ImageEnMView1, Settings); }
 
 // --- tree and grid events ------------------------------------------------------------------------------
 
@@ -516,9 +532,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb) {
-  bool execute = true;
-  Commands->treeContextMenuSelect(verb, execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
+  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

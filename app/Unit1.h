@@ -14,10 +14,11 @@
 #include "browser/deletion.h"
 #include "browser/file_commands.h"
 #include "browser/selection.h"
-#include "catalog/browser_context.h"
 #include "catalog/catalog_table.h"
+#include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
 #include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
@@ -139,7 +140,9 @@ class TForm1 : public QWidget {
   widgets::QtMessagePump Pump;
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
-  std::unique_ptr<BrowserContext> Context;
+  // What the grid shows: the one owner of the cells, `FolderFiles`, the file
+  // list, the selection and the folder's totals.
+  std::unique_ptr<ShownFolder> Shown;
   std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
   std::unique_ptr<FolderLoader> Loader;
   std::unique_ptr<SelectionPreview> Selection;
@@ -206,7 +209,7 @@ class TForm1 : public QWidget {
   // --- tree and grid events ---------------------------------------------------------------
   void JamShellTree1Changing();
   void JamShellTree1Change();
-  void JamShellTree1ContextMenuSelect(const QString& verb);
+  void JamShellTree1ContextMenuSelect(const QString& verb, bool* execute);
   void ImageEnMView1ImageSelect(int idx);
   void ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas);
   void ImageEnMView1MouseMove(int x, int y);
@@ -226,9 +229,12 @@ class TForm1 : public QWidget {
   void buildToolBar();
   void connectEvents();
   void scheduleAfterLoaded(int delayMs);
+  // Selects the folder "LastDir" named at start-up (once the window is shown).
+  void selectRememberedFolder();
   void restorePlacement();
   void savePlacement();
 
+  QString rememberedFolder_;  // "LastDir", until it is selected
   QPointer<TForm17> splash_;
   bool afterLoaded_ = false;
   bool afterLoadedScheduled_ = false;

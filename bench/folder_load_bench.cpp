@@ -11,7 +11,8 @@
 //   rss_100k   resident memory after loading a catalogued folder of 100,000
 //              pictures (full runs only), against a budget of 300 MB.
 
-#include "catalog/browser_context.h"
+#include "catalog/file_list_box.h"
+#include "catalog/shown_folder.h"
 #include "catalog/catalog_table.h"
 #include "catalog/folder_loader.h"
 #include "catalog/thumbnail_builder.h"
@@ -56,7 +57,7 @@ struct FixedTree : IFolderTree {
   QString folder;
   QString selectedFolder() const override { return folder; }
   void selectFolder(const QString& p) override { folder = p; }
-  void createDir(const QString&, const QString&, bool) override {}
+  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
 };
 
 struct QuietPrompts : IPrompts {
@@ -73,19 +74,14 @@ struct NullView : IImageView {
   QSize viewSize() const override { return {182, 143}; }
 };
 
-struct NullClipboard : IClipboard {
-  void setImage(const QImage&) override {}
-  QImage image() const override { return {}; }
-};
-
 // The main window's logic with real controls (never shown).
 struct Browser {
-  explicit Browser(const QString& programFolder) {
+  explicit Browser(const QString& folder) : programFolder(folder) {
     lists.create();
     catalog::openCatalogAtStartup(table, programFolder);
-    ctx.programFolder = programFolder;
   }
   ~Browser() { table.close(); }
+  QString programFolder;
   MainState state;
   ProcessLists lists;
   settings::SettingsStore settings;
@@ -99,11 +95,10 @@ struct Browser {
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
   QuietPrompts prompts;
-  NullClipboard clipboard;
-  BrowserContext ctx{state, lists, settings, table, work, fileList, tree, grid, preview,
-                     status, progress, pump, prompts, clipboard, QString()};
-  ThumbnailBuilder builder{ctx};
-  FolderLoader loader{ctx, builder};
+  ShownFolder shown{state, lists, fileList, grid, status};
+  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
+  FolderLoader loader{state,   shown, fileList, table, work, settings, builder,
+                      LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder};
 
   double load(const QString& folder) {
     tree.folder = folder;

@@ -1,10 +1,13 @@
 #pragma once
-// Keys of the thumbnail grid: Delete removes the selected picture, its
-// thumbnail file and its catalog record after a warning; Enter opens the viewer.
+// Keys of the thumbnail grid: Delete removes the framed picture, its
+// thumbnail file and its catalog record after a warning; Enter opens it in
+// the viewer.
 
 #include "browser/dialogs.h"
 #include "browser/selection.h"
-#include "catalog/browser_context.h"
+#include "catalog/catalog_table.h"
+#include "catalog/shown_folder.h"
+#include "platform/ports.h"
 
 #include <functional>
 
@@ -15,20 +18,25 @@ inline constexpr int kKeyEnter = 13;
 
 class GridKeys {
  public:
-  GridKeys(BrowserContext& ctx, SelectionPreview& selection, IDeleteWarning& warning);
+  GridKeys(ShownFolder& shown, catalog::CatalogTable& table, IDeleteWarning& warning, IPrompts& prompts,
+           SelectionPreview& selection, IImageView& preview);
 
   // Key-down in the grid.
   void keyDown(int key);
 
-  // Opens the selected picture in the viewer (Enter); empty until the viewer exists.
-  std::function<void()> openViewer;
+  // Opens a picture in the viewer (Enter); the path of the framed picture,
+  // empty when nothing is framed.
+  std::function<void(const QString& path)> openViewer;
 
  private:
   void deleteSelected();
 
-  BrowserContext& ctx_;
-  SelectionPreview& selection_;
+  ShownFolder& shown_;
+  catalog::CatalogTable& table_;
   IDeleteWarning& warning_;
+  IPrompts& prompts_;
+  SelectionPreview& selection_;
+  IImageView& preview_;
 };
 
 }  // namespace lvx

@@ -88,99 +88,90 @@ bool renameNoReplace(const QString& from, const QString& to) {
   return copyExclusiveThenUnlink(f.constData(), t.constData());
 }
 
-FileCommands::FileCommands(BrowserContext& ctx, ThumbnailBuilder& builder, IRenameDialog& renameDialog,
-                           IPropertiesDialog& propertiesDialog)
-    : ctx_(ctx), builder_(builder), renameDialog_(renameDialog), propertiesDialog_(propertiesDialog) {}
+FileCommands::FileCommands(ShownFolder& shown, catalog::CatalogTable& table, ThumbnailBuilder& builder,
+                           image::WorkImage& work, SelectionPreview& selection, Ports ports)
+    : shown_(shown), table_(table), builder_(builder), work_(work), selection_(selection), ports_(ports) {}
 
 void FileCommands::rename() {
-  const int index = ctx_.grid.selectedImage();
-  if (index < 0 || !ctx_.lists.alive() || index >= ctx_.lists.FolderFiles->size()) return;
-  const QString oldPath = ctx_.lists.FolderFiles->at(index);
+  const QString oldPath = shown_.selectedPath();
+  if (oldPath.isEmpty()) return;
   const PathParts parts = splitPath(oldPath);
-  const auto to = renameDialog_.ask(QStringLiteral("Current Dir: ") + ctx_.tree.selectedFolder(),
-                                    parts.name + parts.extension);
+  const auto to = ports_.renameDialog.ask(QStringLiteral("Current Dir: ") + ports_.tree.selectedFolder(),
+                                          parts.name + parts.extension);
   if (!to) return;
   // A rename never moves the picture to another folder.
   if (to->isEmpty() || to->contains(QLatin1Char('/')) || to->contains(QLatin1Char('\\')) ||
       *to == QLatin1String(".") || *to == QLatin1String("..")) {
-    ctx_.prompts.showMessage(kCouldNotCreate);
+    ports_.prompts.showMessage(kCouldNotCreate);
     return;
   }
   const QString newPath = parts.folder() + *to;
   if (QFile::exists(newPath)) {
-    ctx_.prompts.showMessage(kTargetExists);
+    ports_.prompts.showMessage(kTargetExists);
     return;
   }
   FileInfo info;
   const bool hadInfo = queryFileInfo(oldPath, &info);
   if (!renameNoReplace(oldPath, newPath)) {
-    ctx_.prompts.showMessage(errno == EEXIST ? kTargetExists : kCouldNotCreate);
+    ports_.prompts.showMessage(errno == EEXIST ? kTargetExists : kCouldNotCreate);
     return;
   }
 
   // The old record goes, and with it its thumbnail file. A record that
   // differs only in letter case is the old one only when its file is gone.
-  ctx_.table.setSmallCacheMode(true);
-  if (ctx_.table.open()) {
-    bool found = ctx_.table.locate(oldPath, catalog::LocateOptions::none());
-    if (!found && ctx_.table.locate(oldPath, catalog::LocateOptions::ignoringCase()))
-      found = !QFile::exists(ctx_.table.current().Filename);
+  table_.setSmallCacheMode(true);
+  if (table_.open()) {
+    bool found = table_.locate(oldPath, catalog::LocateOptions::none());
+    if (!found && table_.locate(oldPath, catalog::LocateOptions::ignoringCase()))
+      found = !QFile::exists(table_.current().Filename);
     if (found) {
-      const QString oldThumbnail = ctx_.table.current().Filestore;
-      ctx_.table.edit();
-      ctx_.table.deleteRecord();
-      ctx_.table.flushBuffers();
+      const QString oldThumbnail = table_.current().Filestore;
+      table_.edit();
+      table_.deleteRecord();
+      table_.flushBuffers();
       if (!oldThumbnail.isEmpty()) QFile::remove(oldThumbnail);
     }
-    ctx_.table.close();
+    table_.close();
   }
-  if (hadInfo) ctx_.state.FolderBytes -= static_cast<long double>(info.size);
 
-  if (ctx_.lists.alive() && index < ctx_.lists.FolderFiles->size() && ctx_.lists.FolderFiles->at(index) == oldPath) {
-    ctx_.lists.FolderFiles->removeAt(index);
-    ctx_.grid.deleteImage(index);
-    const QString oldName = parts.name + parts.extension;
-    for (int i = 0; i < ctx_.fileList.count(); ++i) {
-      if (ctx_.fileList.items[static_cast<std::size_t>(i)].name == oldName) {
-        ctx_.fileList.removeAt(i);
-        break;
-      }
-    }
-  }
+  shown_.remove(oldPath, hadInfo ? info.size : 0);
   builder_.UpDateThumbNail(newPath);
+  // The frame, the preview and the path in the status bar follow the picture
+  // to its new name and place.
+  if (shown_.select(newPath)) selection_.imageSelect(shown_.selectedIndex());
 }
 
 void FileCommands::newFolder() {
-  const QString parent = ctx_.tree.selectedFolder();
+  const QString parent = ports_.tree.selectedFolder();
   if (parent.isEmpty()) return;
-  ctx_.tree.createDir(parent, QString(), true);
+  QString reason;
+  if (!ports_.tree.createDir(parent, QString(), true, &reason))
+    ports_.prompts.showMessage(QStringLiteral("%1\n%2\n%3").arg(kCouldNotCreateFolder, parent, reason));
 }
 
 void FileCommands::copyToClipboard() {
-  const int index = ctx_.grid.selectedImage();
-  if (index < 0 || !ctx_.lists.alive() || index >= ctx_.lists.FolderFiles->size()) return;
-  ctx_.work.setDefaultParams();  // full-size JPEG decoding, whatever thumbnail building left
-  const image::Status loaded = ctx_.work.loadFromFile(ctx_.lists.FolderFiles->at(index));
+  const QString path = shown_.selectedPath();
+  if (path.isEmpty()) return;
+  work_.setDefaultParams();  // full-size JPEG decoding, whatever thumbnail building left
+  const image::Status loaded = work_.loadFromFile(path);
   if (!loaded.ok) {
-    ctx_.prompts.showError(loaded.error);
+    ports_.prompts.showError(loaded.error);
     return;
   }
-  ctx_.clipboard.setImage(ctx_.work.image());
+  ports_.clipboard.setImage(work_.image());
 }
 
 void FileCommands::buildThumbnail() {
-  const int index = ctx_.grid.selectedImage();
-  if (!ctx_.lists.alive() || ctx_.lists.FolderFiles->isEmpty() || index < 0 ||
-      index >= ctx_.lists.FolderFiles->size())
-    return;
-  builder_.UpDateThumbNail(ctx_.lists.FolderFiles->at(index));
+  const QString path = shown_.selectedPath();
+  if (shown_.count() == 0 || path.isEmpty()) return;
+  builder_.UpDateThumbNail(path);
 }
 
-void FileCommands::properties() { propertiesDialog_.show(); }
+void FileCommands::properties() { ports_.propertiesDialog.show(); }
 
 void FileCommands::treeContextMenuSelect(const QString& verb, bool& execute) {
   execute = false;
-  ctx_.prompts.showMessage(verb);
+  ports_.prompts.showMessage(verb);
 }
 
 }  // namespace lvx

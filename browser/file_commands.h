@@ -4,13 +4,18 @@
 // context menu (which shows the chosen verb and never runs it).
 
 #include "browser/dialogs.h"
-#include "catalog/browser_context.h"
+#include "browser/selection.h"
+#include "catalog/catalog_table.h"
+#include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
+#include "platform/image/work_image.h"
+#include "platform/ports.h"
 
 namespace lvx {
 
 inline const QString kTargetExists = QStringLiteral("Target FileName already exists\nCannot create file");
 inline const QString kCouldNotCreate = QStringLiteral("Could not create file, Unknown error.");
+inline const QString kCouldNotCreateFolder = QStringLiteral("Could not create the folder");
 
 // Moves `from` to `to` in the same folder, never replacing an existing file,
 // also not when one appears meanwhile: there is no moment with two copies and
@@ -19,8 +24,17 @@ bool renameNoReplace(const QString& from, const QString& to);
 
 class FileCommands {
  public:
-  FileCommands(BrowserContext& ctx, ThumbnailBuilder& builder, IRenameDialog& renameDialog,
-               IPropertiesDialog& propertiesDialog);
+  // The window parts the commands talk to.
+  struct Ports {
+    IFolderTree& tree;
+    IClipboard& clipboard;
+    IPrompts& prompts;
+    IRenameDialog& renameDialog;
+    IPropertiesDialog& propertiesDialog;
+  };
+
+  FileCommands(ShownFolder& shown, catalog::CatalogTable& table, ThumbnailBuilder& builder, image::WorkImage& work,
+               SelectionPreview& selection, Ports ports);
 
   void rename();                 // "Rename"
   void newFolder();              // "&New Folder"
@@ -31,10 +45,12 @@ class FileCommands {
   void treeContextMenuSelect(const QString& verb, bool& execute);
 
  private:
-  BrowserContext& ctx_;
+  ShownFolder& shown_;
+  catalog::CatalogTable& table_;
   ThumbnailBuilder& builder_;
-  IRenameDialog& renameDialog_;
-  IPropertiesDialog& propertiesDialog_;
+  image::WorkImage& work_;
+  SelectionPreview& selection_;
+  Ports ports_;
 };
 
 }  // namespace lvx

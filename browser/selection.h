@@ -2,7 +2,9 @@
 // What the main window does when the user selects, hovers or paints a cell of
 // the thumbnail grid: preview, status bar path and the file name under the cell.
 
-#include "catalog/browser_context.h"
+#include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
+#include "platform/settings/settings_store.h"
 #include "platform/image/work_image.h"
 
 #include <QPoint>
@@ -19,7 +21,8 @@ QPoint cellLabelPosition(int left, int top, int storedThumbWidth, int textWidth,
 
 class SelectionPreview {
  public:
-  explicit SelectionPreview(BrowserContext& ctx);
+  SelectionPreview(const ShownFolder& shown, const IThumbGrid& grid, IImageView& preview, IStatusBar& status,
+                   const settings::SettingsStore& settings, const MainState& state);
 
   // A cell was selected: preview it (JPEGs at the strongest reduction that
   // still covers the preview) and show its path in status panel 3.
@@ -33,7 +36,12 @@ class SelectionPreview {
   const image::WorkImage& previewReader() const { return reader_; }
 
  private:
-  BrowserContext& ctx_;
+  const ShownFolder& shown_;
+  const IThumbGrid& grid_;
+  IImageView& preview_;
+  IStatusBar& status_;
+  const settings::SettingsStore& settings_;
+  const MainState& state_;
   image::WorkImage reader_;
 };
 

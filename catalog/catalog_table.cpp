@@ -602,17 +602,4 @@ bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {
 // ---------------------------------------------------------------------------
 // Thumbnail path rule
 
-QString thumbnailPathFor(const QString& programFolder, const QString& picturePath, bool createFolders) {
-  const PathParts parts = splitPath(picturePath);
-  QString folder = programFolder;
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  folder += QLatin1String("ThumbNails/");
-  // The picture's directory below ThumbNails/, without its leading "/" and
-  // without empty parts (a doubled "/" in the picture's path).
-  for (const QString& part : parts.directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-    folder += part + QLatin1Char('/');
-  if (createFolders && !folderExists(folder)) forceDirectories(folder);
-  return folder + QLatin1String("Thmb_") + parts.name + parts.extension + QLatin1String(".jpg");
-}
-
 }  // namespace lvx::catalog

@@ -1,22 +1,53 @@
-#include "catalog/browser_context.h"
+#include "catalog/file_list_box.h"
 
 #include <algorithm>
 
 namespace lvx {
 
-void FileListBox::fill(const QString& folder) { items = listFolder(folder, QString::fromLatin1(kMask)); }
+namespace {
 
-void FileListBox::add(const QString& name) {
-  ListedFile entry;
-  entry.name = name;
-  auto pos = std::upper_bound(items.begin(), items.end(), entry, [](const ListedFile& a, const ListedFile& b) {
-    return lessIgnoringCase(a.name, b.name);
+bool nameLess(const ListedFile& a, const ListedFile& b) { return lessIgnoringCase(a.name, b.name); }
+
+}  // namespace
+
+void FileListBox::fill(const QString& folder) {
+  items = listFolder(folder, QString::fromLatin1(kMask));
+  unreadableNames.clear();
+  // A name with bytes that are not UTF-8 comes back with replacement
+  // characters; that text names no file (and two such names could read the
+  // same), so such pictures are left out rather than merged or misread.
+  std::erase_if(items, [&](const ListedFile& f) {
+    if (!f.name.contains(QChar::ReplacementCharacter) || fileExists(folder + f.name)) return false;
+    unreadableNames << f.name;
+    return true;
   });
-  items.insert(pos, std::move(entry));
 }
 
-void FileListBox::removeAt(int index) {
-  if (index >= 0 && index < count()) items.erase(items.begin() + index);
+int FileListBox::indexOf(const QString& name) const {
+  ListedFile key;
+  key.name = name;
+  const auto at = std::lower_bound(items.begin(), items.end(), key, nameLess);
+  return at != items.end() && at->name == name ? static_cast<int>(at - items.begin()) : -1;
+}
+
+int FileListBox::indexAfter(const QString& name) const {
+  ListedFile key;
+  key.name = name;
+  return static_cast<int>(std::upper_bound(items.begin(), items.end(), key, nameLess) - items.begin());
+}
+
+void FileListBox::add(const QString& name) {
+  if (indexOf(name) >= 0) return;
+  ListedFile entry;
+  entry.name = name;
+  items.insert(items.begin() + indexAfter(name), std::move(entry));
+}
+
+bool FileListBox::remove(const QString& name) {
+  const int i = indexOf(name);
+  if (i < 0) return false;
+  items.erase(items.begin() + i);
+  return true;
 }
 
 }  // namespace lvx

@@ -24,134 +24,185 @@ bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
 
 }  // namespace
 
-FolderLoader::FolderLoader(BrowserContext& ctx, ThumbnailBuilder& builder) : ctx_(ctx), builder_(builder) {}
+FolderLoader::FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
+                           image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+                           LoadPorts ports, const QString& programFolder)
+    : state_(state),
+      shown_(shown),
+      fileList_(fileList),
+      table_(table),
+      work_(work),
+      settings_(settings),
+      builder_(builder),
+      ports_(ports),
+      programFolder_(programFolder) {}
 
-void FolderLoader::selectionChanging() { ctx_.state.StopLoading = 1; }
+void FolderLoader::selectionChanging() { state_.StopLoading = 1; }
 
 void FolderLoader::finish() {
-  MainState& st = ctx_.state;
+  MainState& st = state_;
   st.StatusText = st.FilesText;
-  ctx_.status.setPanelText(1, st.StatusText);
-  ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
-  ctx_.progress.setPosition(0);
+  ports_.status.setPanelText(1, st.StatusText);
+  ports_.status.setPanelText(2, megabytesText(st.FolderBytes));
+  ports_.progress.setPosition(0);
 }
 
 void FolderLoader::selectionChanged() {
-  MainState& st = ctx_.state;
-  ctx_.table.setDatabase(ctx_.programFolder);
-  const QString folder = ctx_.tree.selectedFolder();
-  const ThumbSettings s = ThumbSettings::read(ctx_.settings);
-  if (folder.isEmpty()) return;      // a node without a file-system path
-  if (!ctx_.lists.alive()) return;   // the window has closed
-  settings::write(ctx_.settings, keys::LastDir, folder);
+  MainState& st = state_;
+  table_.setDatabase(programFolder_);
+  const QString folder = ports_.tree.selectedFolder();
+  const ThumbSettings s = ThumbSettings::read(settings_);
+  if (folder.isEmpty()) return;     // a node without a file-system path
+  if (!shown_.alive()) return;      // the window has closed
+  settings::write(settings_, keys::LastDir, folder);
 
   // A load started inside one of this load's message-serving calls replaces
   // everything this one set up; so does the close event.
   const int generation = ++generation_;
-  const auto superseded = [&] { return generation != generation_ || !ctx_.lists.alive(); };
+  const auto superseded = [&] { return generation != generation_ || !shown_.alive(); };
 
-  ctx_.progress.setPosition(0);
-  st.FolderBytes = 0;
-  ctx_.lists.FolderFileCount = 0;
+  ports_.progress.setPosition(0);
   st.ScanIndex = 0;
-  st.LocateOptions = catalog::LocateOptions::none();
-  ctx_.fileList.fill(folder);
-  ctx_.grid.clear();
-  ctx_.preview.clear();
-  ctx_.pump.processEvents();
+  // Every lookup of this load is exact, whatever a command run inside one of
+  // its message-serving calls leaves in LocateOptions.
+  const catalog::LocateOptions lookup = catalog::LocateOptions::none();
+  st.LocateOptions = lookup;
+  shown_.reset(folder);
+  ports_.preview.clear();
+  ports_.pump.processEvents();
   if (superseded()) return finish();
-  ctx_.preview.setBackgroundWhite();
-  ctx_.pump.processEvents();
+  ports_.preview.setBackgroundWhite();
+  ports_.pump.processEvents();
   if (superseded()) return finish();
-  ctx_.preview.clear();
-  ctx_.work.setJpegScale(image::JpegScale::Quarter);
-  ctx_.status.setPanelText(1, QString());
-  ctx_.status.setPanelText(2, QString());
-  if (st.ScanRunning != 1) ctx_.status.setPanelText(3, QString());
+  ports_.preview.clear();
+  work_.setJpegScale(image::JpegScale::Quarter);
+  ports_.status.setPanelText(1, QString());
+  ports_.status.setPanelText(2, QString());
+  if (st.ScanRunning != 1) ports_.status.setPanelText(3, QString());
   st.StopLoading = 0;
-  ctx_.lists.FolderFileCount = ctx_.fileList.count();
-  ctx_.progress.setMaximum(ctx_.lists.FolderFileCount);
-  st.FilesText = filesText(ctx_.lists.FolderFileCount);
-  ctx_.lists.FolderFiles->clear();
-  ctx_.table.setSmallCacheMode(true);
+  shown_.countFiles();
+  ports_.progress.setMaximum(fileList_.count());
+  table_.setSmallCacheMode(true);
   QString error;
-  if (!ctx_.table.open(&error)) {
-    ctx_.prompts.showError(error);
+  if (!table_.open(&error)) {
+    ports_.prompts.showError(error);
     st.StopLoading = 1;
     return finish();
   }
   builder_.beginLoad();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
+  // A listed picture that is gone from the disk leaves the list quietly; the
+  // next entry moves up to ScanIndex.
+  const auto dropVanished = [&](const QString& name) {
+    fileList_.remove(name);
+    shown_.countFiles();
+  };
   // Drops the record of a picture whose load was stopped: it is never kept
   // half filled.
   const auto abandon = [&] {
-    if (ctx_.table.state() == catalog::CatalogTable::State::Append) ctx_.table.cancel();
+    if (table_.state() == catalog::CatalogTable::State::Append) table_.cancel();
   };
 
+  // Where the load stands is the last name it reached: commands run inside
+  // the message-serving calls may remove names before it or add names
+  // anywhere, which moves the entries under ScanIndex.
+  QString lastName;
+  const std::uint64_t startRevision = shown_.revision();
+  std::uint64_t seenRevision = startRevision;
+
   while (!stopped()) {
-    // A command run inside the pump may have shortened the file list.
-    if (st.ScanIndex >= ctx_.lists.FolderFileCount || st.ScanIndex >= ctx_.fileList.count())
+    if (st.ScanIndex >= fileList_.count()) st.StopLoading = 1;
+    ports_.pump.processEvents();
+    if (stopped()) break;
+    if (shown_.revision() != seenRevision) {
+      seenRevision = shown_.revision();
+      st.ScanIndex = lastName.isNull() ? 0 : fileList_.indexAfter(lastName);
+    }
+    if (st.ScanIndex >= fileList_.count()) {
       st.StopLoading = 1;
-    ctx_.pump.processEvents();
+      break;
+    }
+    const ListedFile listed = fileList_.items[static_cast<std::size_t>(st.ScanIndex)];
+    lastName = listed.name;
+    st.CurrentFile = shown_.folder() + listed.name;
     if (stopped()) break;
-    const ListedFile listed = ctx_.fileList.items[static_cast<std::size_t>(st.ScanIndex)];
-    st.CurrentFile = ctx_.tree.selectedFolder() + listed.name;
-    if (stopped()) break;
-    ctx_.table.open();  // a command run inside the pump may have closed it
-    if (ctx_.table.locate(st.CurrentFile, st.LocateOptions)) {
+    // A picture a command showed meanwhile (renamed to this name, rebuilt)
+    // has its cell already.
+    if (seenRevision != startRevision && shown_.indexOf(st.CurrentFile) >= 0) {
+      ++st.ScanIndex;
+      continue;
+    }
+    table_.open();  // a command run inside the pump may have closed it
+    st.LocateOptions = lookup;
+    if (table_.locate(st.CurrentFile, lookup)) {
       if (stopped()) break;
-      ctx_.progress.setPosition(st.ScanIndex + 1);
-      catalog::Record& rec = ctx_.table.current();
+      ports_.progress.setPosition(st.ScanIndex + 1);
+      catalog::Record& rec = table_.current();
       bool hasThumbnail = fileExists(rec.Filestore);
+      if (!fileExists(st.CurrentFile)) {  // deleted by another program since the listing
+        dropVanished(listed.name);
+        continue;
+      }
       if (!hasThumbnail || recordIsStale(rec, listed)) {
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
-        ctx_.table.post();
+        table_.post();
         hasThumbnail = fileExists(rec.Filestore);
       }
       if (hasThumbnail) {
-        ctx_.grid.appendImage(rec.Filestore);
-        st.FolderBytes += static_cast<long double>(rec.Filesize.value_or(0));
-        ctx_.lists.FolderFiles->append(st.CurrentFile);
+        shown_.add(st.CurrentFile, rec.Filestore);
+        shown_.addBytes(rec.Filesize.value_or(0));
       }
     } else {
       if (stopped()) break;
-      ctx_.progress.setPosition(st.ScanIndex + 1);
+      ports_.progress.setPosition(st.ScanIndex + 1);
       if (stopped()) break;
-      ctx_.table.append();
-      ctx_.table.edit();
-      if (!builder_.folderLoadBuild(s, stopped)) {
+      table_.append();
+      table_.edit();
+      const std::optional<BuiltThumbnail> built = builder_.folderLoadBuild(st.CurrentFile, s, stopped);
+      if (!built) {
         abandon();
-        break;
+        if (stopped()) break;
+        dropVanished(listed.name);
+        continue;
       }
-      if (fileExists(st.ThumbPath)) {
-        ctx_.lists.FolderFiles->append(st.CurrentFile);
-        ctx_.grid.appendImage(st.ThumbPath);
-      }
-      ctx_.table.post();
+      shown_.addBytes(built->bytes);
+      if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath);
+      table_.post();
     }
     ++st.ScanIndex;
     if (stopped()) break;
   }
 
-  if (!superseded() && ctx_.table.isOpen()) ctx_.table.flushBuffers();
+  if (!superseded() && table_.isOpen()) table_.flushBuffers();
   finish();
+  if (!superseded() && !fileList_.unreadableNames.isEmpty()) ports_.prompts.showMessage(unreadableText());
 }
 
-void FolderLoader::makeThumbnailsSmaller() {
-  const int w = ctx_.grid.thumbWidth();
+QString FolderLoader::unreadableText() const {
+  constexpr int kNamed = 10;
+  const QStringList& names = fileList_.unreadableNames;
+  QString text = QStringLiteral("These pictures are left out: their names are not valid UTF-8 text, "
+                                "so they cannot be opened by name.");
+  for (int i = 0; i < names.size() && i < kNamed; ++i) text += QLatin1Char('\n') + names[i];
+  if (names.size() > kNamed) text += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
+  return text;
+}
+
+void makeThumbnailsSmaller(IThumbGrid& grid, settings::SettingsStore& settings) {
+  const int w = grid.thumbWidth();
   if (w < 52 || w > 150) return;
-  ctx_.grid.setThumbSize(w - 5, ctx_.grid.thumbHeight() - 5);
-  settings::write(ctx_.settings, keys::ThumbNailWidth, ctx_.grid.thumbWidth());
-  settings::write(ctx_.settings, keys::ThumbNailHeight, ctx_.grid.thumbHeight());
+  grid.setThumbSize(w - 5, grid.thumbHeight() - 5);
+  settings::write(settings, keys::ThumbNailWidth, grid.thumbWidth());
+  settings::write(settings, keys::ThumbNailHeight, grid.thumbHeight());
 }
 
-void FolderLoader::makeThumbnailsLarger() {
-  const int w = ctx_.grid.thumbWidth();
+void makeThumbnailsLarger(IThumbGrid& grid, settings::SettingsStore& settings) {
+  const int w = grid.thumbWidth();
   if (w < 50 || w > 148) return;
-  ctx_.grid.setThumbSize(w + 5, ctx_.grid.thumbHeight() + 5);
-  settings::write(ctx_.settings, keys::ThumbNailWidth, ctx_.grid.thumbWidth());
-  settings::write(ctx_.settings, keys::ThumbNailHeight, ctx_.grid.thumbHeight());
+  grid.setThumbSize(w + 5, grid.thumbHeight() + 5);
+  settings::write(settings, keys::ThumbNailWidth, grid.thumbWidth());
+  settings::write(settings, keys::ThumbNailHeight, grid.thumbHeight());
 }
 
 }  // namespace lvx

@@ -2,33 +2,62 @@
 // Loading the folder selected in the tree into the grid: catalogued pictures
 // show their thumbnail files, new ones get thumbnails and records built on the
 // spot. Runs inside the selection handler and serves messages between
-// pictures; a new selection or the close request stops it.
+// pictures; a new selection or the close request stops it. Commands run inside
+// those calls may add, rename or delete pictures of the folder: after every
+// call the load finds its place in the file list again.
 
-#include "catalog/browser_context.h"
+#include "catalog/catalog_table.h"
+#include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
+#include "platform/image/work_image.h"
+#include "platform/ports.h"
+#include "platform/settings/settings_store.h"
 
 namespace lvx {
 
+// The window parts a load touches besides the grid.
+struct LoadPorts {
+  IFolderTree& tree;
+  IImageView& preview;
+  IStatusBar& status;
+  IProgressBar& progress;
+  IMessagePump& pump;
+  IPrompts& prompts;
+};
+
 class FolderLoader {
  public:
-  FolderLoader(BrowserContext& ctx, ThumbnailBuilder& builder);
+  FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
+               image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+               LoadPorts ports, const QString& programFolder);
 
   // The tree's selection is about to change.
   void selectionChanging();
   // The tree's selection has changed: load the selected folder.
   void selectionChanged();
 
-  // "Make Thumbnails Smaller" / "Make Thumbnails Larger".
-  void makeThumbnailsSmaller();
-  void makeThumbnailsLarger();
-
  private:
   // The status and progress bars at the end of a load, however it ended.
   void finish();
+  // What the user is told about pictures whose names cannot be used.
+  QString unreadableText() const;
 
-  BrowserContext& ctx_;
+  MainState& state_;
+  ShownFolder& shown_;
+  FileListBox& fileList_;
+  catalog::CatalogTable& table_;
+  image::WorkImage& work_;
+  settings::SettingsStore& settings_;
   ThumbnailBuilder& builder_;
+  LoadPorts ports_;
+  QString programFolder_;
   int generation_ = 0;  // counts loads, so a load can tell a nested one ran
 };
+
+// "Make Thumbnails Smaller" / "Make Thumbnails Larger": the grid's cells (and
+// the width later thumbnails are built at) change by 5 pixels within bounds.
+void makeThumbnailsSmaller(IThumbGrid& grid, settings::SettingsStore& settings);
+void makeThumbnailsLarger(IThumbGrid& grid, settings::SettingsStore& settings);
 
 }  // namespace lvx

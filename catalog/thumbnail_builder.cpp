@@ -22,7 +22,16 @@ ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   return s;
 }
 
-ThumbnailBuilder::ThumbnailBuilder(BrowserContext& ctx) : ctx_(ctx) {}
+ThumbnailBuilder::ThumbnailBuilder(MainState& state, catalog::CatalogTable& table, image::WorkImage& work,
+                                   const settings::SettingsStore& settings, IPrompts& prompts, ShownFolder& shown,
+                                   const QString& programFolder)
+    : state_(state),
+      table_(table),
+      work_(work),
+      settings_(settings),
+      prompts_(prompts),
+      shown_(shown),
+      programFolder_(programFolder) {}
 
 QImage ThumbnailBuilder::placeholder(int width) {
   width = std::clamp(width, 8, 4096);
@@ -44,106 +53,102 @@ QImage ThumbnailBuilder::placeholder(int width) {
   return img;
 }
 
-void ThumbnailBuilder::usePlaceholder(int thumbWidth) { ctx_.work.setImage(placeholder(thumbWidth)); }
+void ThumbnailBuilder::usePlaceholder(int thumbWidth) { work_.setImage(placeholder(thumbWidth)); }
 
 bool ThumbnailBuilder::loadJpegForThumbnail(const QString& path, int queriedWidth, int thumbWidth) {
   if (queriedWidth < thumbWidth) {
-    ctx_.work.setJpegScale(JpegScale::Full);
-    return ctx_.work.loadFromFile(path, Format::Jpeg).ok;
+    work_.setJpegScale(JpegScale::Full);
+    return work_.loadFromFile(path, Format::Jpeg).ok;
   }
-  ctx_.work.setJpegScale(JpegScale::Quarter);
-  if (!ctx_.work.loadFromFile(path, Format::Jpeg).ok) return false;
+  work_.setJpegScale(JpegScale::Quarter);
+  if (!work_.loadFromFile(path, Format::Jpeg).ok) return false;
   // The query may have run at full size (a small picture before this one left
   // the scale there): then a quarter-size decode can be narrower than the
   // thumbnail. Never enlarge a reduction of a picture that has the pixels.
-  if (ctx_.work.width() < thumbWidth) {
-    ctx_.work.setJpegScale(JpegScale::Full);
-    const bool ok = ctx_.work.loadFromFile(path, Format::Jpeg).ok;
-    ctx_.work.setJpegScale(JpegScale::Quarter);
+  if (work_.width() < thumbWidth) {
+    work_.setJpegScale(JpegScale::Full);
+    const bool ok = work_.loadFromFile(path, Format::Jpeg).ok;
+    work_.setJpegScale(JpegScale::Quarter);
     return ok;
   }
   return true;
 }
 
 bool ThumbnailBuilder::loadKeepingScale(const QString& path, int thumbWidth) {
-  if (!ctx_.work.loadFromFile(path).ok) return false;
-  const JpegScale scale = ctx_.work.jpegScale();
-  if (ctx_.work.params().format == Format::Jpeg && scale != JpegScale::Full &&
-      ctx_.work.width() < thumbWidth) {
-    ctx_.work.setJpegScale(JpegScale::Full);
-    const bool ok = ctx_.work.loadFromFile(path).ok;
-    ctx_.work.setJpegScale(scale);
+  if (!work_.loadFromFile(path).ok) return false;
+  const JpegScale scale = work_.jpegScale();
+  if (work_.params().format == Format::Jpeg && scale != JpegScale::Full &&
+      work_.width() < thumbWidth) {
+    work_.setJpegScale(JpegScale::Full);
+    const bool ok = work_.loadFromFile(path).ok;
+    work_.setJpegScale(scale);
     return ok;
   }
   return true;
 }
 
-void ThumbnailBuilder::queryFile(const QString& path) {
-  MainState& st = ctx_.state;
+bool ThumbnailBuilder::queryFile(const QString& path) {
+  MainState& st = state_;
   st.QueryPath = path;
   st.FileInfo = {};
-  queryFileInfo(st.QueryPath, &st.FileInfo);
+  const bool found = queryFileInfo(st.QueryPath, &st.FileInfo);
   st.CurrentFileBytes = static_cast<long double>(st.FileInfo.size);
-  catalog::Record& rec = ctx_.table.current();
+  catalog::Record& rec = table_.current();
   rec.Filesize = st.FileInfo.size;
   rec.Date = st.FileInfo.date;
   rec.Time = st.FileInfo.time;
+  return found;
+}
+
+void ThumbnailBuilder::limitSize(int thumbWidth) {
+  const int side = std::max(1, thumbWidth) * kMaxSideInWidths;
+  const int w = work_.width(), h = work_.height();
+  if (w <= side && h <= side) return;
+  // Keep the aspect ratio; a side may come down to a single pixel.
+  if (w >= h)
+    work_.resample(side, std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(h) * side / w)));
+  else
+    work_.resample(std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(w) * side / h)), side);
 }
 
 bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
-  ctx_.work.setJpegQuality(quality);
-  ctx_.work.setDurableWrites(false);  // thumbnails can be rebuilt: no flush per file
-  const image::Status saved = ctx_.work.saveToFile(thumbPath);
+  work_.setJpegQuality(quality);
+  work_.setDurableWrites(false);  // thumbnails can be rebuilt: no flush per file
+  const image::Status saved = work_.saveToFile(thumbPath);
   if (!saved.ok && !reportedSaveFailure_) {
     reportedSaveFailure_ = true;
-    ctx_.prompts.showError(QStringLiteral("Could not write the thumbnail file\n%1\n%2").arg(thumbPath, saved.error));
+    prompts_.showError(QStringLiteral("Could not write the thumbnail file\n%1\n%2").arg(thumbPath, saved.error));
   }
   return saved.ok;
 }
 
-void ThumbnailBuilder::commonEnding(const QString& path, int quality, bool query) {
-  MainState& st = ctx_.state;
-  st.ThumbPath = catalog::thumbnailPathFor(ctx_.programFolder, path, true);
+void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
+  MainState& st = state_;
+  st.ThumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
+  limitSize(thumbWidth);
   saveThumbnail(st.ThumbPath, quality);
-  catalog::Record& rec = ctx_.table.current();
+  catalog::Record& rec = table_.current();
   rec.Filestore = st.ThumbPath;
   if (query) queryFile(path);
   rec.Filename = path;
 }
 
-bool ThumbnailBuilder::inShownFolder(const QString& path) const {
-  const QString shown = ctx_.tree.selectedFolder();
-  // Folders that differ in letter case are different folders here.
-  return !shown.isEmpty() && splitPath(path).folder() == shown;
+bool ThumbnailBuilder::openTable() {
+  table_.setSmallCacheMode(true);
+  QString error;
+  if (table_.open(&error)) return true;
+  prompts_.showError(error);
+  return false;
 }
 
-void ThumbnailBuilder::insertIntoGrid(const QString& path) {
-  if (!ctx_.lists.alive()) return;
-  MainState& st = ctx_.state;
-  // The list is kept in name order, so adding at the sorted place is the sort.
-  QStringList& files = *ctx_.lists.FolderFiles;
-  const auto at = std::upper_bound(files.begin(), files.end(), path, lessIgnoringCase);
-  const int index = static_cast<int>(at - files.begin());
-  files.insert(index, path);
-  ctx_.grid.insertImage(index, ctx_.table.current().Filestore);
-  ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
-  st.FolderBytes += st.CurrentFileBytes;
-  ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
-  const PathParts parts = splitPath(path);
-  ctx_.fileList.add(parts.name + parts.extension);
-  ctx_.lists.FolderFileCount = ctx_.fileList.count();
-  st.FilesText = filesText(ctx_.lists.FolderFileCount);
-  ctx_.status.setPanelText(1, st.FilesText);
-}
-
-void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+bool ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
                                       bool announceUnknown) {
   bool decoded = false;
   bool resampleWhenWide = false;
   switch (params.format) {
     case Format::Jpeg:
       decoded = loadJpegForThumbnail(path, params.width, s.width);
-      if (decoded) ctx_.work.resample(s.width, -1);
+      if (decoded) work_.resample(s.width, -1);
       break;
     case Format::Tiff:
     case Format::Gif:
@@ -151,66 +156,78 @@ void ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& 
     case Format::Bmp:
     case Format::Png:
     case Format::Tga:
-      decoded = ctx_.work.loadFromFile(path, params.format).ok;
+      decoded = work_.loadFromFile(path, params.format).ok;
       resampleWhenWide = true;
       break;
     case Format::Wmf:
     case Format::Emf:
-      decoded = ctx_.work.loadFromFile(path).ok;
+      decoded = work_.loadFromFile(path).ok;
       resampleWhenWide = true;
       break;
     case Format::Ico:
     case Format::Cur:
-      decoded = ctx_.work.loadFromFile(path, params.format).ok;
+      decoded = work_.loadFromFile(path, params.format).ok;
       break;
     case Format::Unknown:
-      if (announceUnknown) ctx_.prompts.showMessage(kFormatNotSupported);
+      // The box names the file, and offers to keep quiet for the rest of the load.
+      if (announceUnknown && !quietUnknown_)
+        quietUnknown_ = prompts_.showMessageWithOption(kFormatNotSupported + QStringLiteral("\n\n") + path,
+                                                       kQuietUnknownOption);
       break;
     default:  // a further format of the image layer: no thumbnail, no message
       break;
   }
   if (!decoded)
     usePlaceholder(s.width);
-  else if (resampleWhenWide && ctx_.work.width() >= s.width)
-    ctx_.work.resample(s.width, -1);
+  else if (resampleWhenWide && work_.width() >= s.width)
+    work_.resample(s.width, -1);
+  return decoded;
 }
 
-bool ThumbnailBuilder::folderLoadBuild(const ThumbSettings& s, const std::function<bool()>& stopped) {
-  MainState& st = ctx_.state;
-  const QString path = st.CurrentFile;
-  catalog::Record& rec = ctx_.table.current();
+std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& path, const ThumbSettings& s,
+                                                                const std::function<bool()>& stopped) {
+  catalog::Record& rec = table_.current();
 
-  if (stopped()) return false;
-  const image::Params params = ctx_.work.paramsFromFile(path);
+  if (stopped()) return std::nullopt;
+  const image::Params params = work_.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
 
-  if (stopped()) return false;
-  queryFile(path);
-  st.FolderBytes += st.CurrentFileBytes;
+  if (stopped()) return std::nullopt;
+  // A picture another program deleted since the folder was listed is passed
+  // over: no message, no placeholder, no record.
+  if (!queryFile(path)) return std::nullopt;
 
-  if (stopped()) return false;
-  decodeByFormat(path, params, s, /*announceUnknown=*/true);
+  if (stopped()) return std::nullopt;
+  if (!decodeByFormat(path, params, s, /*announceUnknown=*/true)) {
+    // A placeholder's record says "no size known", not what a damaged header claimed.
+    rec.Width = 0;
+    rec.Height = 0;
+  }
 
-  if (stopped()) return false;
-  commonEnding(path, s.quality, /*query=*/false);
-  return true;
+  if (stopped()) return std::nullopt;
+  commonEnding(path, s.quality, s.width, /*query=*/false);
+  return BuiltThumbnail{state_.ThumbPath, state_.FileInfo.size};
 }
 
 void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed) {
-  ctx_.table.edit();
-  catalog::Record& rec = ctx_.table.current();
-  const image::Params params = ctx_.work.paramsFromFile(path);
+  table_.edit();
+  catalog::Record& rec = table_.current();
+  const image::Params params = work_.paramsFromFile(path);
   rec.Width = params.width;
   rec.Height = params.height;
-  decodeByFormat(path, params, s, /*announceUnknown=*/false);
+  if (!decodeByFormat(path, params, s, /*announceUnknown=*/false)) {
+    rec.Width = 0;
+    rec.Height = 0;
+  }
 
   // An edited picture's thumbnail is rewritten in place; a lost one is made
   // again where the thumbnail rule puts it.
   QString thumbPath = rec.Filestore;
   if (thumbPath.isEmpty() || !fileExists(thumbPath))
-    thumbPath = catalog::thumbnailPathFor(ctx_.programFolder, path, true);
-  ctx_.state.ThumbPath = thumbPath;
+    thumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
+  state_.ThumbPath = thumbPath;
+  limitSize(s.width);
   saveThumbnail(thumbPath, s.quality);
   rec.Filestore = thumbPath;
   rec.Filesize = listed.size;
@@ -221,109 +238,77 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
 }
 
 void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
-  MainState& st = ctx_.state;
-  const ThumbSettings s = ThumbSettings::read(ctx_.settings);
-  st.LocateOptions = catalog::LocateOptions::none();
-  ctx_.table.setSmallCacheMode(true);
-  QString error;
-  if (!ctx_.table.open(&error)) {
-    ctx_.prompts.showError(error);
-    return;
-  }
-  if (ctx_.table.locate(path, st.LocateOptions)) return;  // catalogued already; the table stays open
-  ctx_.table.append();
-  ctx_.table.edit();
+  const ThumbSettings s = ThumbSettings::read(settings_);
+  state_.LocateOptions = catalog::LocateOptions::none();
+  if (!openTable()) return;
+  if (table_.locate(path, state_.LocateOptions)) return;  // catalogued already; the table stays open
+  table_.append();
+  table_.edit();
 
-  const image::Params params = ctx_.work.paramsFromFile(path);
+  const image::Params params = work_.paramsFromFile(path);
   bool decoded = false;
   if (params.format == Format::Jpeg)
     decoded = loadJpegForThumbnail(path, params.width, s.width);
   else if (params.format != Format::Unknown)
-    decoded = ctx_.work.loadFromFile(path).ok;
+    decoded = work_.loadFromFile(path).ok;
   if (!decoded)
     usePlaceholder(s.width);
-  else if (ctx_.work.width() > s.width && ctx_.work.height() > s.height)
-    ctx_.work.resample(settings::read(ctx_.settings, keys::ThumbNailWidth), -1);
+  else if (work_.width() > s.width && work_.height() > s.height)
+    work_.resample(settings::read(settings_, keys::ThumbNailWidth), -1);
 
   reportedSaveFailure_ = false;
-  commonEnding(path, s.quality);
-  if (inShownFolder(path)) insertIntoGrid(path);
-  ctx_.table.post();
-  ctx_.table.close();
+  commonEnding(path, s.quality, s.width);
+  if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
+  table_.post();
+  table_.close();
 }
 
 void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
-  MainState& st = ctx_.state;
-  const int quality = settings::read(ctx_.settings, keys::ThumbNailJpegQuality);
-  const int shownCount = ctx_.lists.alive() ? static_cast<int>(ctx_.lists.FolderFiles->size()) : 0;
-  st.LocateOptions = catalog::LocateOptions::ignoringCase();
-  ctx_.table.setSmallCacheMode(true);
-  QString error;
-  if (!ctx_.table.open(&error)) {
-    ctx_.prompts.showError(error);
-    return;
-  }
+  const int quality = settings::read(settings_, keys::ThumbNailJpegQuality);
+  state_.LocateOptions = catalog::LocateOptions::ignoringCase();
+  if (!openTable()) return;
   reportedSaveFailure_ = false;
-  const int thumbWidth = settings::read(ctx_.settings, keys::ThumbNailWidth);
+  const int thumbWidth = settings::read(settings_, keys::ThumbNailWidth);
 
   // The picture's own record first. A record that differs only in letter case
   // is taken over only when its file is gone (the picture was renamed that
   // way); otherwise it belongs to another picture.
-  bool found = ctx_.table.locate(path, catalog::LocateOptions::none());
-  if (!found && ctx_.table.locate(path, st.LocateOptions))
-    found = !fileExists(ctx_.table.current().Filename);
+  bool found = table_.locate(path, catalog::LocateOptions::none());
+  if (!found && table_.locate(path, state_.LocateOptions)) found = !fileExists(table_.current().Filename);
 
   const auto decode = [&] {
     if (loadKeepingScale(path, thumbWidth))
-      ctx_.work.resample(thumbWidth, -1);
+      work_.resample(thumbWidth, -1);
     else
       usePlaceholder(thumbWidth);
   };
 
   if (found) {
-    catalog::Record& rec = ctx_.table.current();
-    const long double oldSize = static_cast<long double>(rec.Filesize.value_or(0));
-    ctx_.table.edit();
+    catalog::Record& rec = table_.current();
+    const std::int64_t oldSize = rec.Filesize.value_or(0);
+    table_.edit();
     decode();
     QString thumbPath = rec.Filestore;
-    if (thumbPath.isEmpty()) thumbPath = catalog::thumbnailPathFor(ctx_.programFolder, path, false);
+    if (thumbPath.isEmpty()) thumbPath = catalog::thumbnailPathFor(programFolder_, path, false);
     forceDirectories(splitPath(thumbPath).folder());
-    st.ThumbPath = thumbPath;
+    state_.ThumbPath = thumbPath;
+    limitSize(thumbWidth);
     saveThumbnail(thumbPath, quality);
     rec.Filestore = thumbPath;
     queryFile(path);
     rec.Filename = path;
-    if (inShownFolder(path) && ctx_.lists.alive()) {
-      const QStringList& files = *ctx_.lists.FolderFiles;
-      int index = -1;
-      for (int i = 0; i < shownCount && i < files.size(); ++i) {
-        if (files[i] == path) {
-          index = i;
-          break;
-        }
-      }
-      for (int i = 0; index < 0 && i < shownCount && i < files.size(); ++i) {
-        if (files[i].compare(path, Qt::CaseInsensitive) == 0) index = i;
-      }
-      if (index >= 0) {
-        ctx_.grid.deleteImage(index);
-        ctx_.grid.insertImage(index, rec.Filestore);
-        st.FolderBytes = st.FolderBytes - oldSize + st.CurrentFileBytes;
-        ctx_.status.setPanelText(2, megabytesText(st.FolderBytes));
-      }
-    }
-    ctx_.table.post();
-    ctx_.table.close();
-    return;
+    // A shown picture that had no cell (its thumbnail was missing) gets one now.
+    if (shown_.holds(path) && !shown_.replace(path, rec.Filestore, oldSize, state_.FileInfo.size))
+      shown_.insertSorted(path, rec.Filestore, state_.FileInfo.size);
+  } else {
+    table_.append();
+    table_.edit();
+    decode();
+    commonEnding(path, quality, thumbWidth);
+    if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
   }
-
-  ctx_.table.append();
-  ctx_.table.edit();
-  decode();
-  commonEnding(path, quality);
-  if (inShownFolder(path)) insertIntoGrid(path);
-  ctx_.table.post();
-  ctx_.table.close();
+  table_.post();
+  table_.close();
 }
 
 }  // namespace lvx

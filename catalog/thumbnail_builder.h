@@ -1,11 +1,20 @@
 #pragma once
-// Building one picture's thumbnail file and catalog record in the work image,
-// and keeping the grid, the folder's lists and the status bar in step.
+// Building one picture's thumbnail file and catalog record in the work image.
+// The two published builders (`UpDateThumbNail`, `BuildNewThumbNail`) also keep
+// the grid in step, through the shown folder, when the picture lies in it.
 
-#include "catalog/browser_context.h"
+#include "catalog/catalog_table.h"
+#include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
+#include "platform/fs.h"
+#include "platform/image/work_image.h"
+#include "platform/ports.h"
+#include "platform/settings/settings_store.h"
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace lvx {
 
@@ -17,13 +26,28 @@ struct ThumbSettings {
   static ThumbSettings read(const settings::SettingsStore& store);
 };
 
-// The text shown when a folder load meets a picture of unknown format.
+// What a build produced: the thumbnail file and the picture's size in bytes.
+struct BuiltThumbnail {
+  QString thumbPath;
+  std::int64_t bytes = 0;
+};
+
+// The text shown when a folder load meets a picture of unknown format (the
+// file's path follows it on a line of its own), and the box's offer.
 inline const QString kFormatNotSupported =
     QStringLiteral("File Format Not Supported \n Please Contact Tarnwick");
+inline const QString kQuietUnknownOption = QStringLiteral("Do not show this again while this folder loads");
+
+// A thumbnail's sides stay within this many thumbnail widths.
+inline constexpr int kMaxSideInWidths = 10;
 
 class ThumbnailBuilder {
  public:
-  explicit ThumbnailBuilder(BrowserContext& ctx);
+  // `state` receives the names the other commands read (`QueryPath`,
+  // `FileInfo`, `CurrentFileBytes`, `ThumbPath`, `LocateOptions`).
+  ThumbnailBuilder(MainState& state, catalog::CatalogTable& table, image::WorkImage& work,
+                   const settings::SettingsStore& settings, IPrompts& prompts, ShownFolder& shown,
+                   const QString& programFolder);
 
   // Rebuilds the thumbnail and record of a picture (or makes new ones), and
   // replaces or inserts its grid cell when it lies in the folder shown.
@@ -32,13 +56,19 @@ class ThumbnailBuilder {
   // does nothing when the catalog has a record for the exact path.
   void BuildNewThumbNail(const QString& path);
 
-  // --- used by the folder load -----------------------------------------------
-  // A new load: a thumbnail that cannot be written is reported once per load.
-  void beginLoad() { reportedSaveFailure_ = false; }
-  // Fills the freshly appended record of `state.CurrentFile`: queries, decodes
-  // by format, resamples and writes the thumbnail. `stopped` is tested before
-  // every step; false when the load was stopped (the record must not be posted).
-  bool folderLoadBuild(const ThumbSettings& s, const std::function<bool()>& stopped);
+  // --- used by the folder load ---------------------------------------------------
+  // A new load: a thumbnail that cannot be written is reported once per load,
+  // and the unknown-format box shows until the user asks for quiet.
+  void beginLoad() {
+    reportedSaveFailure_ = false;
+    quietUnknown_ = false;
+  }
+  // Fills the freshly appended record of `path`: queries, decodes by format,
+  // resamples and writes the thumbnail. `stopped` is tested before every step;
+  // nothing when the load was stopped or the picture is gone from the disk
+  // (the record must not be posted either way).
+  std::optional<BuiltThumbnail> folderLoadBuild(const QString& path, const ThumbSettings& s,
+                                                const std::function<bool()>& stopped);
 
   // Rebuilds the thumbnail of the current record (a catalogued picture that was
   // edited since, or whose thumbnail file is gone) and refreshes its fields.
@@ -49,7 +79,6 @@ class ThumbnailBuilder {
   static QImage placeholder(int width);
 
  private:
-  enum class Decode { Ok, Failed, UnknownFormat, OtherFormat };
   // Decodes a JPEG for a thumbnail at the scale the rules choose from the
   // query's width, never enlarging a reduced decode of a picture that has the
   // pixels. Leaves the scale state as the rules set it.
@@ -60,17 +89,28 @@ class ThumbnailBuilder {
   void usePlaceholder(int thumbWidth);
   // Decodes by the folder load's format table, resamples as it says, and
   // falls back to the placeholder; `announceUnknown` shows the message.
-  void decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
+  // True when the picture's own pixels are in the work image.
+  bool decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
                       bool announceUnknown);
+  // Keeps both sides of the thumbnail within kMaxSideInWidths thumbnail
+  // widths (a 60 x 70000 strip, a 70000 x 60 panorama), keeping the aspect.
+  void limitSize(int thumbWidth);
   // Writes the thumbnail file and the record's fields (steps shared by all builders).
   bool saveThumbnail(const QString& thumbPath, int quality);
-  void commonEnding(const QString& path, int quality, bool queryFile = true);
-  void queryFile(const QString& path);
-  void insertIntoGrid(const QString& path);
-  bool inShownFolder(const QString& path) const;
+  void commonEnding(const QString& path, int quality, int thumbWidth, bool queryFile = true);
+  // The directory query; false when the picture is not there.
+  bool queryFile(const QString& path);
+  bool openTable();
 
-  BrowserContext& ctx_;
+  MainState& state_;
+  catalog::CatalogTable& table_;
+  image::WorkImage& work_;
+  const settings::SettingsStore& settings_;
+  IPrompts& prompts_;
+  ShownFolder& shown_;
+  QString programFolder_;
   bool reportedSaveFailure_ = false;
+  bool quietUnknown_ = false;
 };
 
 }  // namespace lvx

@@ -25,6 +25,13 @@ class IPrompts {
   virtual void showMessage(const QString& text) = 0;
   // The application's standard error box.
   virtual void showError(const QString& text) = 0;
+  // A message box that also offers a tick box labelled `option`; true when
+  // the user ticked it.
+  virtual bool showMessageWithOption(const QString& text, const QString& option) {
+    (void)option;
+    showMessage(text);
+    return false;
+  }
 };
 
 // The status bar of a window: panels numbered from 0.
@@ -54,8 +61,9 @@ class IFolderTree {
   // Selects a folder; the tree raises its changing and changed events.
   virtual void selectFolder(const QString& path) = 0;
   // Creates `name` under `parent` (with missing parents), reselects, selects the
-  // new child and, when `edit` is set, starts editing its label.
-  virtual void createDir(const QString& parent, const QString& name, bool edit) = 0;
+  // new child and, when `edit` is set, starts editing its label. False, with
+  // the reason in `error`, when the folder could not be created.
+  virtual bool createDir(const QString& parent, const QString& name, bool edit, QString* error) = 0;
 };
 
 // The thumbnail grid: cell i shows the thumbnail file it was given. Cells load
@@ -66,9 +74,13 @@ class IThumbGrid {
   virtual void clear() = 0;
   virtual int imageCount() const = 0;
   virtual void appendImage(const QString& thumbnailFile) = 0;
+  // Inserts a cell; the selection stays on the cell it was on.
   virtual void insertImage(int index, const QString& thumbnailFile) = 0;
-  // Removes a cell without raising the selection event: the selection stays on
-  // the same index, moves to the new last cell, or becomes -1 when empty.
+  // The cell shows another (or a rewritten) thumbnail file; the selection stays.
+  virtual void replaceImage(int index, const QString& thumbnailFile) = 0;
+  // Removes a cell without raising the selection event. A selected cell that
+  // is removed leaves the selection on its index (the next cell), on the new
+  // last cell, or -1 when the grid is empty; any other selected cell keeps it.
   virtual void deleteImage(int index) = 0;
   virtual QString imageFile(int index) const = 0;
   virtual int selectedImage() const = 0;  // -1 when nothing is selected

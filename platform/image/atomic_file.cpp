@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,12 +34,18 @@ bool writeAll(int fd, const char* data, qsizetype size) {
   return true;
 }
 
+// The longest name a folder entry may have, in bytes.
+constexpr std::size_t kNameMax = 255;
+
 // Opens a new hidden file beside the target ("." + name + random suffix), so
-// folder listings skip it while it exists.
+// folder listings skip it while it exists. A name near the limit keeps only
+// its beginning in the temporary's name.
 int createTemporary(const std::string& folder, const std::string& name, std::string* tempPath) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const quint64 suffix = QRandomGenerator::global()->generate64();
-    *tempPath = folder + "." + name + "." + QByteArray::number(suffix, 36).toStdString() + ".tmp";
+    const std::string tail = "." + QByteArray::number(suffix, 36).toStdString() + ".tmp";
+    const std::string head = name.substr(0, std::min(name.size(), kNameMax - 1 - tail.size()));
+    *tempPath = folder + "." + head + tail;
     const int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

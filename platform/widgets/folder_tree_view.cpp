@@ -2,11 +2,16 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPalette>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace lvx::widgets {
 
@@ -36,6 +41,7 @@ FolderTreeView::FolderTreeView(QWidget* parent) : QTreeView(parent), model_(new 
   model_->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);  // no files, no hidden folders
   model_->setReadOnly(false);  // label edits rename folders
   model_->setRootPath(QStringLiteral("/"));
+  connect(model_, &QFileSystemModel::fileRenamed, this, &FolderTreeView::folderRenamed);
   setModel(model_);
   for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
   header()->hide();
@@ -92,21 +98,47 @@ void FolderTreeView::selectFolder(const QString& path) {
   if (index.isValid()) scrollTo(index);
 }
 
-void FolderTreeView::createDir(const QString& parent, const QString& name, bool edit) {
+bool FolderTreeView::createDir(const QString& parent, const QString& name, bool edit, QString* error) {
   const QString childName = name.isEmpty() ? QString::fromLatin1(kNewFolderName) : name;
   const QString parentPath = withoutTrailingSlash(parent);
   const QString childPath = (parentPath == QLatin1String("/") ? QString() : parentPath) +
                             QLatin1Char('/') + childName;
-  QDir().mkpath(childPath);
+  const QByteArray native = QFile::encodeName(childPath);
+  if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+    if (errno != ENOENT || !QDir().mkpath(childPath)) {
+      if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = QStringLiteral("A file of that name is in the way");
+    return false;
+  }
 
   selectFolder(parentPath);
   const QModelIndex parentIndex = indexOfPath(parentPath);
   if (parentIndex.isValid()) expand(parentIndex);
 
   const QModelIndex child = indexOfPath(childPath);
-  if (!child.isValid()) return;
+  if (!child.isValid()) return true;
   selectFolder(childPath);
   if (edit && currentIndex() == child) this->edit(child);
+  return true;
+}
+
+void FolderTreeView::folderRenamed(const QString& parentPath, const QString& oldName, const QString& newName) {
+  if (destroying_) return;
+  const QString parent = withoutTrailingSlash(parentPath);
+  const QString base = parent == QLatin1String("/") ? QString() : parent;
+  const QString oldPath = base + QLatin1Char('/') + oldName + QLatin1Char('/');
+  const QString newPath = base + QLatin1Char('/') + newName + QLatin1Char('/');
+  const QString current = selectedFolder();
+  // The folder shown (or one above it) has a new name: the current folder's
+  // path changed, as after a new selection.
+  if (!current.startsWith(oldPath) && !current.startsWith(newPath)) return;
+  emit selectionChanging();
+  emit selectionChanged();
 }
 
 void FolderTreeView::keepCurrentSelected() {
@@ -153,8 +185,22 @@ void FolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
     action->setData(QLatin1String(v.verb));
     if (v.groupEnd) menu.addSeparator();
   }
+  const QPersistentModelIndex target(index);
   QAction* picked = menu.exec(event->globalPos());
-  if (picked) emit contextMenuSelect(picked->data().toString());
+  if (!picked) return;
+  const QString verb = picked->data().toString();
+  bool execute = true;
+  emit contextMenuSelect(verb, &execute);
+  if (execute && target.isValid()) carryOut(verb, target);
+}
+
+void FolderTreeView::carryOut(const QString& verb, const QModelIndex& index) {
+  if (verb == QLatin1String("open")) {
+    selectFolder(model_->filePath(index));
+  } else if (verb == QLatin1String("rename")) {
+    selectFolder(model_->filePath(index));
+    if (currentIndex() == index) edit(index);
+  }
 }
 
 }  // namespace lvx::widgets

@@ -31,7 +31,7 @@ class FolderTreeView : public QTreeView, public IFolderTree {
   // mkdir -p parent/name (nothing on disk when it exists), reselects and
   // expands the parent, makes the child current and, with `edit`, starts
   // editing its label; an accepted edit renames the folder on disk.
-  void createDir(const QString& parent, const QString& name, bool edit) override;
+  bool createDir(const QString& parent, const QString& name, bool edit, QString* error) override;
 
   QFileSystemModel* fileSystemModel() const { return model_; }
   // True while a folder's label is being edited in place.
@@ -45,8 +45,10 @@ class FolderTreeView : public QTreeView, public IFolderTree {
  signals:
   void selectionChanging();
   void selectionChanged();
-  // The user picked a verb from a folder's context menu; nothing is carried out.
-  void contextMenuSelect(const QString& verb);
+  // The user picked a verb from a folder's context menu. The tree carries it
+  // out afterwards only when `*execute` is still true (it supports "open"
+  // and "rename"; other verbs do nothing).
+  void contextMenuSelect(const QString& verb, bool* execute);
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -56,7 +58,11 @@ class FolderTreeView : public QTreeView, public IFolderTree {
 
  private:
   void keepCurrentSelected();
+  // A label edit renamed a folder: when it is the current folder or holds
+  // it, the current folder's path changed and the change signals are raised.
+  void folderRenamed(const QString& parentPath, const QString& oldName, const QString& newName);
   void expandTo(const QModelIndex& index);
+  void carryOut(const QString& verb, const QModelIndex& index);
 
   QFileSystemModel* model_;
   bool destroying_ = false;

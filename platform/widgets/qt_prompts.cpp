@@ -1,5 +1,6 @@
 #include "platform/widgets/qt_prompts.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 
 namespace lvx::widgets {
@@ -9,6 +10,14 @@ QWidget* QtPrompts::owner() const { return parent_ && parent_->isVisible() ? par
 void QtPrompts::showMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok, owner());
   box.exec();
+}
+
+bool QtPrompts::showMessageWithOption(const QString& text, const QString& option) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok, owner());
+  auto* tick = new QCheckBox(option, &box);
+  box.setCheckBox(tick);
+  box.exec();
+  return tick->isChecked();
 }
 
 void QtPrompts::showError(const QString& text) { errorBox(owner(), text); }

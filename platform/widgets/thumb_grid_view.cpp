@@ -120,8 +120,17 @@ void ThumbGridView::insertImage(int index, const QString& thumbnailFile) {
   if (index < 0 || index > imageCount()) index = imageCount();
   cache_.remove(thumbnailFile);
   cells_.insert(cells_.begin() + index, thumbnailFile);
+  if (selected_ >= index) ++selected_;  // the selection stays on its picture
   updateScrollRange();
   viewport()->update();
+}
+
+void ThumbGridView::replaceImage(int index, const QString& thumbnailFile) {
+  if (index < 0 || index >= imageCount()) return;
+  cache_.remove(cells_[static_cast<std::size_t>(index)]);
+  cache_.remove(thumbnailFile);  // the file may have been rewritten in place
+  cells_[static_cast<std::size_t>(index)] = thumbnailFile;
+  updateCell(index);
 }
 
 void ThumbGridView::deleteImage(int index) {
@@ -129,6 +138,8 @@ void ThumbGridView::deleteImage(int index) {
   cells_.erase(cells_.begin() + index);
   if (cells_.empty())
     selected_ = -1;
+  else if (index < selected_)
+    --selected_;
   else if (selected_ >= imageCount())
     selected_ = imageCount() - 1;
   updateScrollRange();

@@ -33,6 +33,7 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   int imageCount() const override { return static_cast<int>(cells_.size()); }
   void appendImage(const QString& thumbnailFile) override;
   void insertImage(int index, const QString& thumbnailFile) override;
+  void replaceImage(int index, const QString& thumbnailFile) override;
   void deleteImage(int index) override;
   QString imageFile(int index) const override;
   int selectedImage() const override { return selected_; }

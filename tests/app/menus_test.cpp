@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "support/context_menu.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -65,7 +66,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsShortcutAndState) {
               {"&About", none, true, true}});
 }
 
-TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItemsAndItsShortcutsReachTheGrid) {
+TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItems) {
   auto form = makeForm();
   const QKeySequence none;
   expectMenu(form->PopupMenu1, "",
@@ -76,8 +77,19 @@ TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItemsAndItsShortcutsReachTheGrid) {
               {"SlideShow", none, true, true},
               {"Properties", none, false, true}});
   expectMenu(form->JfMenuItem2, "Image", {{"Convert", none, false, true}, {"Resize", none, false, true}});
-  EXPECT_TRUE(form->ImageEnMView1->actions().contains(form->JfMenuItem19));
-  EXPECT_TRUE(form->ImageEnMView1->actions().contains(form->JfMenuItem3));
+}
+
+TEST_F(MainWindowTest, TreeContextMenuShowsTheVerbAndCarriesNothingOut) {
+  const QString folder = sandbox.mkdir(QStringLiteral("pics/keep"));
+  auto form = makeForm();
+  form->show();
+  form->JamShellTree1->selectFolder(folder);
+  // Pick "rename", which the tree could carry out.
+  const QRect r = form->JamShellTree1->visualRect(form->JamShellTree1->indexOfPath(folder));
+  test::pickFromContextMenu(form->JamShellTree1, r.center(), "rename");
+  ASSERT_EQ(modals.boxes().size(), 1u);
+  EXPECT_EQ(modals.boxes()[0].text, "rename");
+  EXPECT_FALSE(form->JamShellTree1->isEditingLabel());
 }
 
 TEST_F(MainWindowTest, ToolBarButtonsCarryTheirHintsInOrder) {

@@ -69,8 +69,16 @@ TEST_F(MainWindowTest, CloseStopsLoopsServesMessagesThenReleasesListsAndClosesCa
 }
 
 TEST_F(MainWindowTest, CloseArrivingInsideANestedHandlerLeavesTheWindowAlive) {
+  const QString pictures = sandbox.mkdir(QStringLiteral("pics"));
+  for (const char* name : {"a.png", "b.png"}) {
+    QImage img(30, 20, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(pictures + name));
+  }
   auto form = makeForm();
   form->show();
+  form->JamShellTree1->selectFolder(pictures);
+  ASSERT_EQ(form->ImageEnMView1->imageCount(), 2);
   bool closedInside = false;
   QObject probe;
   QMetaObject::invokeMethod(
@@ -87,7 +95,8 @@ TEST_F(MainWindowTest, CloseArrivingInsideANestedHandlerLeavesTheWindowAlive) {
   // Back in the loop: its flag is set and the window is still there.
   EXPECT_EQ(form->State.StopLoading, 1);
   EXPECT_FALSE(form->Lists.alive());
-  EXPECT_EQ(form->ImageEnMView1->imageCount(), 0);
+  // Nothing was torn down under the loop: the grid still holds its cells.
+  EXPECT_EQ(form->ImageEnMView1->imageCount(), 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace lvx::app {
 namespace {
@@ -34,10 +35,43 @@ TEST_F(MainWindowTest, RememberedFolderIsSelectedAndLoadedDuringStartUp) {
   const QString pictures = sandbox.mkdir(QStringLiteral("pics/holiday"));
   prepareSettings([&](settings::SettingsStore& s) { settings::write(s, keys::LastDir, pictures); });
   auto form = makeForm();
+  // Not inside the constructor: the window comes up first.
+  EXPECT_EQ(form->JamShellTree1->selectedFolder(), QString());
+  form->show();
+  ASSERT_TRUE(waitFor([&] { return form->JfStatusBar1->panelText(1) == "0 Files"; }));
   EXPECT_EQ(form->JamShellTree1->selectedFolder(), pictures);
-  // The load ran inside the constructor: an empty folder shows its count.
-  EXPECT_EQ(form->JfStatusBar1->panelText(1), "0 Files");
   EXPECT_EQ(form->JfStatusBar1->panelText(2), "0.00 MB");
+}
+
+TEST_F(MainWindowTest, TheRememberedFolderLoadsWhileTheWindowIsUpAndCanBeLeft) {
+  const QString slow = sandbox.mkdir(QStringLiteral("pics/slow"));
+  const QString other = sandbox.mkdir(QStringLiteral("pics/other"));
+  for (int i = 0; i < 40; ++i) {
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(QColor(i * 5, 100, 150));
+    ASSERT_TRUE(img.save(slow + QStringLiteral("p%1.png").arg(i, 2, 10, QChar('0'))));
+  }
+  prepareSettings([&](settings::SettingsStore& s) { settings::write(s, keys::LastDir, slow); });
+  auto form = makeForm();
+  bool visibleDuringLoad = false;
+  int cellsWhenPicked = -1;
+  // The user picks another folder as soon as the first cells are in.
+  QTimer user;
+  user.setInterval(1);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (form->ImageEnMView1->imageCount() < 3 || cellsWhenPicked >= 0) return;
+    visibleDuringLoad = form->isVisible();
+    cellsWhenPicked = form->ImageEnMView1->imageCount();
+    form->JamShellTree1->selectFolder(other);
+  });
+  user.start();
+  form->show();
+  ASSERT_TRUE(waitFor([&] { return form->JamShellTree1->selectedFolder() == other &&
+                                   form->JfStatusBar1->panelText(1) == "0 Files"; }, 20000));
+  EXPECT_TRUE(visibleDuringLoad);
+  EXPECT_LT(cellsWhenPicked, 40);
+  EXPECT_EQ(form->ImageEnMView1->imageCount(), 0);
+  EXPECT_EQ(settings::read(form->Settings, keys::LastDir), other);
 }
 
 TEST_F(MainWindowTest, BlankOrMissingLastDirSelectsNothing) {

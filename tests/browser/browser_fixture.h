@@ -37,9 +37,10 @@ struct BrowserFixture : BrowserHarness {
   ScriptedDeleteWarning warning;
   ScriptedRenameDialog renameDialog;
   CountingPropertiesDialog propertiesDialog;
-  SelectionPreview selection{ctx};
-  GridKeys keys{ctx, selection, warning};
-  FileCommands commands{ctx, builder, renameDialog, propertiesDialog};
+  SelectionPreview selection{shown, grid, preview, status, settings, state};
+  GridKeys keys{shown, table, warning, prompts, selection, preview};
+  FileCommands commands{shown, table, builder, work, selection,
+                        FileCommands::Ports{tree, clipboard, prompts, renameDialog, propertiesDialog}};
 
   // Selects a cell as the grid does (and raises the selection event).
   void selectCell(int index) {

@@ -114,12 +114,13 @@ TEST(Delete, APictureWithoutARecordIsNotDeleted) {
   EXPECT_EQ(f.grid.imageCount(), 2);
 }
 
-TEST(GridKeys, EnterOpensTheViewer) {
-  Loaded f(1);
-  int opened = 0;
-  f.keys.openViewer = [&] { ++opened; };
+TEST(GridKeys, EnterHandsTheFramedPictureToTheViewer) {
+  Loaded f(3);
+  QStringList opened;
+  f.keys.openViewer = [&](const QString& path) { opened << path; };
+  f.selectCell(2);
   f.keys.keyDown(kKeyEnter);
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(opened, QStringList({f.paths[2]}));
   EXPECT_EQ(f.warning.asked, 0);
 }
 

@@ -137,7 +137,8 @@ TEST(FolderLoad, UnknownFormatIsCataloguedWithAPlaceholderAndOneMessage) {
   h.addPicture("a.png", 300, 300, QColor(255, 0, 0));
   h.sandbox.write("pics/b.jpg", "this is not a picture");
   h.select(h.pictures);
-  EXPECT_EQ(h.prompts.messages, QStringList({"File Format Not Supported \n Please Contact Tarnwick"}));
+  EXPECT_EQ(h.prompts.messages, QStringList({"File Format Not Supported \n Please Contact Tarnwick\n\n" +
+                                             h.pictures + "b.jpg"}));
   const auto rec = h.record(h.pictures + "b.jpg");
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->Width, 0);
@@ -234,9 +235,9 @@ TEST(ThumbnailSizeButtons, MoveInStepsOfFiveWithinTheirRanges) {
     BrowserHarness h;
     h.grid.setThumbSize(c.width, c.width + 7);
     if (c.larger)
-      h.loader.makeThumbnailsLarger();
+      makeThumbnailsLarger(h.grid, h.settings);
     else
-      h.loader.makeThumbnailsSmaller();
+      makeThumbnailsSmaller(h.grid, h.settings);
     EXPECT_EQ(h.grid.thumbWidth(), c.expected);
     EXPECT_EQ(h.grid.thumbHeight(), c.expected + 7);
     const bool changed = c.expected != c.width;

@@ -7,6 +7,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_cache.h"
 #include "platform/widgets/thumb_grid_view.h"
+#include "support/context_menu.h"
 #include "support/modal_catcher.h"
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"
@@ -19,6 +20,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -430,7 +432,7 @@ TEST_F(WidgetsTest, TreeCreatesNewFolderSelectsItAndStartsEditingItsLabel) {
   Tree t;
   t.view.selectFolder(parent);
   t.events.clear();
-  t.view.createDir(parent, QString(), true);
+  t.view.createDir(parent, QString(), true, nullptr);
   EXPECT_TRUE(QDir(parent + "New Folder").exists());
   EXPECT_EQ(t.view.selectedFolder(), parent + "New Folder/");
   EXPECT_TRUE(t.view.isEditingLabel());
@@ -438,46 +440,78 @@ TEST_F(WidgetsTest, TreeCreatesNewFolderSelectsItAndStartsEditingItsLabel) {
 
   // Again under the same parent: still one folder, selected and edited again.
   t.view.selectFolder(parent);
-  t.view.createDir(parent, QString(), true);
+  t.view.createDir(parent, QString(), true, nullptr);
   EXPECT_EQ(QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"New Folder"}));
   EXPECT_EQ(t.view.selectedFolder(), parent + "New Folder/");
   EXPECT_TRUE(t.view.isEditingLabel());
 
   // Named, with missing parents, without editing.
-  t.view.createDir(parent + "x/y", "Named", false);
+  t.view.createDir(parent + "x/y", "Named", false, nullptr);
   EXPECT_TRUE(QDir(parent + "x/y/Named").exists());
   EXPECT_EQ(t.view.selectedFolder(), parent + "x/y/Named/");
   EXPECT_FALSE(t.view.isEditingLabel());
 }
 
-TEST_F(WidgetsTest, TreeContextMenuOnlyReportsTheVerb) {
+TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndCarriesItOutOnlyWhenAllowed) {
   test::Sandbox box;
   const QString folder = box.mkdir("keep");
   Tree t;
   t.view.selectFolder(folder);
   QStringList verbs;
-  QObject::connect(&t.view, &FolderTreeView::contextMenuSelect, [&](const QString& v) { verbs << v; });
+  bool allow = false;
+  QObject::connect(&t.view, &FolderTreeView::contextMenuSelect, [&](const QString& v, bool* execute) {
+    verbs << v;
+    *execute = allow;
+  });
   EXPECT_EQ(FolderTreeView::contextVerbs(),
             QStringList({"open", "cut", "copy", "paste", "delete", "rename", "properties"}));
 
-  // Pick "delete" in the menu as soon as it is up.
-  QTimer picker;
-  picker.setInterval(5);
-  QObject::connect(&picker, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-      if (a->data().toString() == "delete") menu->setActiveAction(a);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &enter);
-  });
-  picker.start();
-  const QRect r = t.view.visualRect(t.view.indexOfPath(folder));
-  QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), t.view.viewport()->mapToGlobal(r.center()));
-  QCoreApplication::sendEvent(t.view.viewport(), &e);
-  picker.stop();
+  QString pick = "delete";
+  const auto openMenu = [&] {
+    test::pickFromContextMenu(&t.view, t.view.visualRect(t.view.indexOfPath(folder)).center(), pick);
+  };
+  openMenu();
   EXPECT_EQ(verbs, QStringList({"delete"}));
   EXPECT_TRUE(QDir(folder).exists());
+  // The flag decides: "rename" starts the label edit only when it stays set.
+  pick = "rename";
+  openMenu();
+  EXPECT_FALSE(t.view.isEditingLabel());
+  allow = true;
+  openMenu();
+  EXPECT_TRUE(t.view.isEditingLabel());
+  EXPECT_EQ(verbs, QStringList({"delete", "rename", "rename"}));
+}
+
+TEST_F(WidgetsTest, RenamingTheShownFolderByItsLabelRaisesTheChangeEvents) {
+  test::Sandbox box;
+  const QString parent = box.mkdir("p");
+  Tree t;
+  t.view.selectFolder(parent);
+  t.view.createDir(parent, QString(), true, nullptr);
+  ASSERT_TRUE(t.view.isEditingLabel());
+  QStringList seen;
+  QObject::connect(&t.view, &FolderTreeView::selectionChanged, [&] { seen << t.view.selectedFolder(); });
+  auto* editor = t.view.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Trips");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &enter);
+  ASSERT_TRUE(waitFor([&] { return !seen.isEmpty(); }));
+  EXPECT_TRUE(QDir(parent + "Trips").exists());
+  EXPECT_EQ(seen.last(), parent + "Trips/");
+}
+
+TEST_F(WidgetsTest, CreateDirReportsAFolderThatCannotBeMade) {
+  test::Sandbox box;
+  const QString parent = box.mkdir("p");
+  box.write("p/New Folder", "a file in the way");
+  Tree t;
+  t.view.selectFolder(parent);
+  QString error;
+  EXPECT_FALSE(t.view.createDir(parent, QString(), true, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(t.view.isEditingLabel());
 }
 
 // ---------------------------------------------------------------------------

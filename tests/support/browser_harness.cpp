@@ -7,13 +7,13 @@
 namespace lvx::test {
 
 BrowserHarness::BrowserHarness(const QString& programFolderOverride)
-    : ctx{state, lists, settings, table, work, fileList, tree, grid, preview, status, progress, pump, prompts,
-          clipboard, QString()},
-      builder(ctx),
-      loader(ctx, builder) {
-  programFolder = programFolderOverride.isEmpty() ? sandbox.mkdir(QStringLiteral("prog")) : programFolderOverride;
-  pictures = sandbox.mkdir(QStringLiteral("pics"));
-  ctx.programFolder = programFolder;
+    : programFolder(programFolderOverride.isEmpty() ? sandbox.mkdir(QStringLiteral("prog"))
+                                                    : programFolderOverride),
+      pictures(sandbox.mkdir(QStringLiteral("pics"))),
+      shown(state, lists, fileList, grid, status),
+      builder(state, table, work, settings, prompts, shown, programFolder),
+      loader(state, shown, fileList, table, work, settings, builder,
+             LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder) {
   lists.create();
   catalog::openCatalogAtStartup(table, programFolder);
   tree.onChanging = [this] { loader.selectionChanging(); };

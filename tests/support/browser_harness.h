@@ -3,7 +3,12 @@
 // folder in a sandbox, a real catalog, settings store and work image, and the
 // window ports recorded. Catalog and browser tests build on it.
 
-#include "catalog/browser_context.h"
+#include "catalog/catalog_table.h"
+#include "catalog/file_list_box.h"
+#include "catalog/main_state.h"
+#include "catalog/shown_folder.h"
+#include "platform/image/work_image.h"
+#include "platform/settings/settings_store.h"
 #include "catalog/folder_loader.h"
 #include "catalog/thumbnail_builder.h"
 #include "support/fakes.h"
@@ -37,7 +42,7 @@ struct BrowserHarness {
   ScriptedPump pump;
   RecordingPrompts prompts;
   FakeClipboard clipboard;
-  BrowserContext ctx;
+  ShownFolder shown;
   ThumbnailBuilder builder;
   FolderLoader loader;
 

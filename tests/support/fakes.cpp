@@ -25,6 +25,12 @@ void RecordingPrompts::showMessage(const QString& text) {
   if (onMessage) onMessage();
 }
 
+bool RecordingPrompts::showMessageWithOption(const QString& text, const QString& option) {
+  options << option;
+  showMessage(text);
+  return tickOption;
+}
+
 void RecordingPrompts::showError(const QString& text) { errors << text; }
 
 void FakeStatusBar::setPanelText(int panel, const QString& text) {
@@ -43,8 +49,10 @@ void FakeFolderTree::selectFolder(const QString& path) {
   if (onChange) onChange();
 }
 
-void FakeFolderTree::createDir(const QString& parent, const QString& name, bool edit) {
+bool FakeFolderTree::createDir(const QString& parent, const QString& name, bool edit, QString* error) {
   created << parent + QLatin1Char('|') + name + QLatin1Char('|') + (edit ? "1" : "0");
+  if (!createError.isEmpty() && error) *error = createError;
+  return createError.isEmpty();
 }
 
 void FakeThumbGrid::clear() {
@@ -56,6 +64,11 @@ void FakeThumbGrid::clear() {
 void FakeThumbGrid::insertImage(int index, const QString& file) {
   if (index < 0 || index > imageCount()) index = imageCount();
   cells.insert(cells.begin() + index, file);
+  if (selected >= index) ++selected;
+}
+
+void FakeThumbGrid::replaceImage(int index, const QString& file) {
+  if (index >= 0 && index < imageCount()) cells[static_cast<std::size_t>(index)] = file;
 }
 
 void FakeThumbGrid::deleteImage(int index) {
@@ -63,6 +76,8 @@ void FakeThumbGrid::deleteImage(int index) {
   cells.erase(cells.begin() + index);
   if (cells.empty())
     selected = -1;
+  else if (index < selected)
+    --selected;
   else if (selected >= imageCount())
     selected = imageCount() - 1;
 }

@@ -34,7 +34,10 @@ class RecordingPrompts : public IPrompts {
  public:
   void showMessage(const QString& text) override;
   void showError(const QString& text) override;
+  bool showMessageWithOption(const QString& text, const QString& option) override;
   QStringList messages;
+  QStringList options;        // the tick-box labels offered, in order
+  bool tickOption = false;    // the answer to every tick box
   QStringList errors;
   // Runs inside the message box (a message box serves messages too).
   std::function<void()> onMessage;
@@ -71,12 +74,13 @@ class FakeFolderTree : public IFolderTree {
  public:
   QString selectedFolder() const override { return selected; }
   void selectFolder(const QString& path) override;
-  void createDir(const QString& parent, const QString& name, bool edit) override;
+  bool createDir(const QString& parent, const QString& name, bool edit, QString* error) override;
   QString selected;
   // Called by selectFolder(): the test wires the main window's handlers here.
   std::function<void()> onChanging;
   std::function<void()> onChange;
   QStringList created;      // "parent|name|edit"
+  QString createError;      // when set, createDir fails with this reason
 };
 
 class FakeThumbGrid : public IThumbGrid {
@@ -85,6 +89,7 @@ class FakeThumbGrid : public IThumbGrid {
   int imageCount() const override { return static_cast<int>(cells.size()); }
   void appendImage(const QString& file) override { cells.push_back(file); }
   void insertImage(int index, const QString& file) override;
+  void replaceImage(int index, const QString& file) override;
   void deleteImage(int index) override;
   QString imageFile(int index) const override;
   int selectedImage() const override { return selected; }

@@ -15,7 +15,8 @@ ModalCatcher::~ModalCatcher() { timer_.stop(); }
 
 void ModalCatcher::poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return;
+  if (!modal || modal == answered_) return;
+  answered_ = modal;
   Box box;
   box.title = modal->windowTitle();
   if (auto* mb = qobject_cast<QMessageBox*>(modal)) {
@@ -23,6 +24,7 @@ void ModalCatcher::poll() {
     box.icon = mb->icon();
   }
   boxes_.push_back(box);
+  if (answer && answer(modal)) return;
   if (auto* dialog = qobject_cast<QDialog*>(modal))
     dialog->done(QDialog::Rejected);
   else

@@ -4,8 +4,10 @@
 // under test can show message boxes without a user.
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace lvx::test {
@@ -25,10 +27,15 @@ class ModalCatcher {
 
   const std::vector<Box>& boxes() const { return boxes_; }
 
+  // Answers a modal window as a user would (keys, clicks). When it returns
+  // true the catcher leaves the window to it; otherwise it closes the window.
+  std::function<bool(QWidget* modal)> answer;
+
  private:
   void poll();
   QTimer timer_;
   std::vector<Box> boxes_;
+  QPointer<QWidget> answered_;  // the modal window handled last
 };
 
 }  // namespace lvx::test
