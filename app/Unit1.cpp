@@ -3,7 +3,6 @@
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "platform/settings/settings_keys.h"
-#include "viewer/viewer_opening.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,7 +88,7 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Form5 = std::make_unique<viewer::TForm5>(
       Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
   Form5->hide();
-  Keys->openViewer = [this] { ImageEnMView1DblClick(); };
+  Keys->openViewer = [this](const QString&) { ImageEnMView1DblClick(); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -552,8 +551,7 @@ void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
 }
 
 void TForm1::ImageEnMView1DblClick() {
-  if (const auto path = viewer::selectedPicture(Lists.FolderFiles.get(), ImageEnMView1->selectedImage()))
-    Form5->open(*path);
+  if (const QString path = Shown->selectedPath(); !path.isEmpty()) Form5->open(path);
 }
 
 }  // namespace lvx::app

@@ -8,8 +8,6 @@
 
 #include "app/Unit1.h"
 #include "catalog/main_state.h"
-#include "platform/settings/settings_keys.h"
-#include "platform/settings/settings_store.h"
 #include "support/bench_support.h"
 
 #include <QApplication>
@@ -117,8 +115,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // A program folder and a folder holding the one picture, remembered as the
-  // last folder so the main window loads it at start-up.
+  // A program folder and a folder holding the one picture.
   QTemporaryDir tmp;
   const QString program = tmp.filePath(QStringLiteral("prog")) + QLatin1Char('/');
   const QString pictures = tmp.filePath(QStringLiteral("pics")) + QLatin1Char('/');
@@ -126,16 +123,11 @@ int main(int argc, char** argv) {
   QDir().mkpath(pictures);
   const QString picture = pictures + files.first().fileName();
   if (!QFile::copy(files.first().absoluteFilePath(), picture)) return 1;
-  {
-    settings::SettingsStore store;
-    settings::write(store, settings::keys::LastDir, pictures);
-    QString error;
-    if (!settings::SettingsFile::save(store, program, &error)) return 1;
-  }
 
   app::TForm1 form(program);
   form.show();
   app.processEvents();
+  form.JamShellTree1->selectFolder(pictures);  // loads it: one thumbnail to build
   if (form.ImageEnMView1->imageCount() != 1) {
     std::printf("viewer_open: the folder did not load\n");
     return 1;

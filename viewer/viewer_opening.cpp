@@ -2,11 +2,6 @@
 
 namespace lvx::viewer {
 
-std::optional<QString> selectedPicture(const QStringList* folderFiles, int selected) {
-  if (!folderFiles || selected < 0 || selected >= folderFiles->size()) return std::nullopt;
-  return folderFiles->at(selected);
-}
-
 image::Status openPicture(ViewerDocument& doc, image::WorkImage& reader, const QString& path) {
   doc.ViewFileName = path;
   doc.picture = QImage();

@@ -1,19 +1,12 @@
 #pragma once
-// Opening a picture in the viewer: the path from the grid or the open
-// dialog, and the document filled from the file.
+// Opening a picture in the viewer: the document filled from the file.
 
 #include "platform/image/work_image.h"
 #include "viewer/viewer_document.h"
 
 #include <QString>
-#include <QStringList>
-#include <optional>
 
 namespace lvx::viewer {
-
-// The picture of the grid's selected cell: entry `selected` of the shown
-// folder's list. Nothing when no cell is selected or the list is empty.
-std::optional<QString> selectedPicture(const QStringList* folderFiles, int selected);
 
 // Fills the document from `path` as an open does: `ViewFileName`, the
 // picture decoded at full size by the file's extension, what the reader

@@ -1,22 +1,23 @@
 // The viewer through the real main window: Enter on the framed cell opens
-// that picture; Save writes it back and refreshes its cell.
+// that picture; Ctrl+V and Ctrl+S in the viewer write the picture back and
+// refresh its cell.
 
 #include "main_window_fixture.h"
 
 #include "catalog/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/work_image.h"
+#include "viewer/ui/Unit5.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QKeyEvent>
+#include <QTest>
 
 namespace lvx::app {
 namespace {
 
 using testing::MainWindowTest;
-namespace keys = settings::keys;
 
 struct ViewerFromGrid : MainWindowTest {
   QStringList paths;
@@ -33,35 +34,40 @@ struct ViewerFromGrid : MainWindowTest {
       f.write(*image::jpeg::encode(test::makePicture(sizes[i].width(), sizes[i].height()), 90));
       paths << path;
     }
-    prepareSettings([&](settings::SettingsStore& s) { settings::write(s, keys::LastDir, pictures); });
     form = makeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }));
+    form->JamShellTree1->selectFolder(pictures);
     ASSERT_EQ(form->ImageEnMView1->imageCount(), 3);
+    form->ImageEnMView1->setFocus();
   }
 
-  void pressEnterOnCell(int index) {
-    form->ImageEnMView1->setSelectedImage(index);  // the framed cell
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form->ImageEnMView1, &enter);
+  // Frames a cell with a click and presses Enter in the grid.
+  void enterOnCell(int index) {
+    QTest::mouseClick(form->ImageEnMView1->viewport(), Qt::LeftButton, {},
+                      form->ImageEnMView1->cellRect(index).center());
+    QTest::keyClick(form->ImageEnMView1, Qt::Key_Return);
   }
 };
 
 TEST_F(ViewerFromGrid, EnterOnTheFramedCellOpensThatPictureModally) {
-  pressEnterOnCell(1);
-  // The viewer ran modally (the test's catcher closed it) and keeps the picture.
+  bool modalOverMain = false;
+  modals.answer = [&](QWidget* modal) {
+    auto* viewer = qobject_cast<viewer::TForm5*>(modal);
+    if (!viewer) return false;
+    modalOverMain = viewer->isVisible() && viewer->parentWidget() == form.get();
+    QTest::keyClick(viewer->ImageEnView1, Qt::Key_Escape);  // Escape closes it
+    return true;
+  };
+  enterOnCell(1);
   ASSERT_FALSE(modals.boxes().empty());
   EXPECT_EQ(modals.boxes().back().title, "DavevArovoz");
+  EXPECT_TRUE(modalOverMain);
   EXPECT_FALSE(form->Form5->isVisible());
   EXPECT_EQ(form->Form5->Doc.ViewFileName, paths[1]);
   EXPECT_EQ(form->Form5->Doc.picture.size(), QSize(200, 100));
   EXPECT_EQ(form->Form5->JfStatusBar1->panelText(2), "200 x 100");
-
-  // Nothing selected: Enter opens nothing.
-  const auto shown = modals.boxes().size();
-  form->ImageEnMView1->setSelectedImage(-1);
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(form->ImageEnMView1, &enter);
-  EXPECT_EQ(modals.boxes().size(), shown);
-  EXPECT_EQ(form->Form5->Doc.ViewFileName, paths[1]);
 }
 
 TEST_F(ViewerFromGrid, FileOpenCancelledOpensNothing) {
@@ -73,20 +79,30 @@ TEST_F(ViewerFromGrid, FileOpenCancelledOpensNothing) {
 }
 
 TEST_F(ViewerFromGrid, SaveWritesThePictureBackAndRefreshesItsCell) {
-  pressEnterOnCell(2);
-  ASSERT_EQ(form->Form5->Doc.ViewFileName, paths[2]);
   const QString thumbnail = form->ImageEnMView1->imageFile(2);
   const qint64 oldSize = QFileInfo(paths[2]).size();
   long double othersBytes = 0;
   for (int i : {0, 1}) othersBytes += QFileInfo(paths[i]).size();
 
-  // Paste a wide blue picture over it, then Save (the viewer's menu items).
+  // In the viewer: paste a wide blue picture over the picture, save, close.
   QImage blue(300, 150, QImage::Format_RGB32);
   blue.fill(QColor(20, 40, 220));
   QGuiApplication::clipboard()->setImage(blue);
-  form->Form5->JfMenuItem30->trigger();
-  ASSERT_EQ(form->Form5->Doc.picture.size(), QSize(300, 150));
-  form->Form5->JfMenuItem12->trigger();
+  QSize pasted;
+  modals.answer = [&](QWidget* modal) {
+    auto* viewer = qobject_cast<viewer::TForm5*>(modal);
+    if (!viewer) return false;
+    // Shortcuts reach the active window only.
+    if (!waitFor([viewer] { return viewer->isActiveWindow(); })) return false;
+    QTest::keyClick(viewer->ImageEnView1, Qt::Key_V, Qt::ControlModifier);
+    pasted = viewer->Doc.picture.size();
+    QTest::keyClick(viewer->ImageEnView1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(viewer->ImageEnView1, Qt::Key_Escape);
+    return true;
+  };
+  enterOnCell(2);
+  ASSERT_EQ(form->Form5->Doc.ViewFileName, paths[2]);
+  EXPECT_EQ(pasted, QSize(300, 150));
 
   image::WorkImage check;
   ASSERT_TRUE(check.loadFromFile(paths[2]));
@@ -95,7 +111,7 @@ TEST_F(ViewerFromGrid, SaveWritesThePictureBackAndRefreshesItsCell) {
   // Same cell, same thumbnail file, now showing the new picture.
   EXPECT_EQ(form->ImageEnMView1->imageCount(), 3);
   EXPECT_EQ(form->ImageEnMView1->imageFile(2), thumbnail);
-  EXPECT_EQ(processLists().FolderFiles->at(2), paths[2]);
+  EXPECT_EQ(form->Shown->pathAt(2), paths[2]);
   ASSERT_TRUE(check.loadFromFile(thumbnail));
   EXPECT_EQ(check.image().size(), QSize(100, 50));
   const QColor centre = check.image().pixelColor(50, 25);

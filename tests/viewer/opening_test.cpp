@@ -1,4 +1,4 @@
-// Opening a picture: the path from the grid, the document filled from the file.
+// Opening a picture: the document filled from the file.
 
 #include "viewer/viewer_opening.h"
 
@@ -10,16 +10,6 @@
 
 namespace lvx::viewer {
 namespace {
-
-TEST(ViewerOpening, SelectedPictureIsTheGridEntryOrNothing) {
-  const QStringList files{"/p/a.jpg", "/p/b.png"};
-  EXPECT_EQ(selectedPicture(&files, 1), QString("/p/b.png"));
-  EXPECT_EQ(selectedPicture(&files, -1), std::nullopt);
-  EXPECT_EQ(selectedPicture(&files, 2), std::nullopt);
-  const QStringList none;
-  EXPECT_EQ(selectedPicture(&none, 0), std::nullopt);
-  EXPECT_EQ(selectedPicture(nullptr, 0), std::nullopt);
-}
 
 TEST(ViewerOpening, FillsTheDocumentAtFullSizeAndKeepsTheUndoState) {
   test::Sandbox sandbox;

@@ -197,6 +197,13 @@ void TForm5::FormActivate() {
   // window becomes active.
 }
 
+void TForm5::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The viewer takes the keyboard at once, on platforms that do not activate
+  // a new dialog by themselves too.
+  activateWindow();
+}
+
 bool TForm5::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   return QDialog::event(e);

@@ -132,6 +132,7 @@ class TForm5 : public QDialog, private IViewerWindow {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // IViewerWindow
