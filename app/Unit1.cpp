@@ -97,6 +97,11 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
+  OpenImageEnDialog1 = std::make_unique<viewer::OpenPictureDialog>(this);
+  Form5 = std::make_unique<viewer::TForm5>(
+      Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
+  Form5->hide();
+  Keys->openViewer = [this](const QString&) { ImageEnMView1DblClick(); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -452,7 +457,9 @@ void TForm1::BuildNewThumbNail(const QString& path) { ThumbBuilder->BuildNewThum
 void TForm1::JfMenuItem9Click() { Commands->newFolder(); }
 
 // File ▸ Open
-void TForm1::JfMenuItem14Click() {}
+void TForm1::JfMenuItem14Click() {
+  if (const auto path = OpenImageEnDialog1->choose()) Form5->open(*path);
+}
 
 // File ▸ Exit
 void TForm1::JfMenuItem23Click() { close(); }
@@ -554,6 +561,8 @@ void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
     Keys->keyDown(kKeyEnter);
 }
 
-void TForm1::ImageEnMView1DblClick() {}
+void TForm1::ImageEnMView1DblClick() {
+  if (const QString path = Shown->selectedPath(); !path.isEmpty()) Form5->open(path);
+}
 
 }  // namespace lvx::app

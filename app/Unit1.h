@@ -41,6 +41,8 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "viewer/ui/Unit5.h"
+#include "viewer/ui/save_as_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -179,6 +181,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<ProgressDialog> GalleryProgress;
   std::unique_ptr<gallery::GalleryCommand> Gallery;
   std::unique_ptr<gallery::TForm13> Form13;
+  // The viewer, made hidden at start-up, and the picture open dialog.
+  std::unique_ptr<viewer::TForm5> Form5;
+  std::unique_ptr<viewer::OpenPictureDialog> OpenImageEnDialog1;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);

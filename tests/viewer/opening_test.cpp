@@ -1,0 +1,50 @@
+// Opening a picture: the document filled from the file.
+
+#include "viewer/viewer_opening.h"
+
+#include "platform/image/jpeg.h"
+#include "support/qstring_printer.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace lvx::viewer {
+namespace {
+
+TEST(ViewerOpening, FillsTheDocumentAtFullSizeAndKeepsTheUndoState) {
+  test::Sandbox sandbox;
+  const QString path = sandbox.write("Pic.JPG", *image::jpeg::encode(test::makePicture(640, 480), 90));
+  ViewerDocument doc;
+  doc.undo = test::makePicture(20, 20);
+  image::WorkImage reader;
+  reader.setJpegScale(image::JpegScale::Quarter);  // whatever the reader did before
+  ASSERT_TRUE(openPicture(doc, reader, path));
+  EXPECT_EQ(doc.ViewFileName, path);
+  EXPECT_EQ(doc.picture.size(), QSize(640, 480));
+  EXPECT_EQ(doc.reader.format, image::Format::Jpeg);
+  EXPECT_EQ(QSize(doc.reader.width, doc.reader.height), QSize(640, 480));
+  EXPECT_EQ(doc.ViewSizeText, "640 x 480");
+  EXPECT_EQ(doc.undo.size(), QSize(20, 20));
+  EXPECT_TRUE(reader.isEmpty());  // the document holds the only copy of the pixels
+}
+
+TEST(ViewerOpening, AFileThatCannotBeDecodedLeavesAnEmptyPictureAndSaysWhy) {
+  test::Sandbox sandbox;
+  ViewerDocument doc;
+  image::WorkImage reader;
+  ASSERT_TRUE(openPicture(doc, reader, sandbox.write("good.png", test::encodeWithQt(test::makePicture(30, 20), "png"))));
+  for (const QString& bad : {sandbox.write("bad.jpg", "not a jpeg at all"), sandbox.write("notes.txt", "hello"),
+                             sandbox.file("missing.png")}) {
+    SCOPED_TRACE(bad.toStdString());
+    const image::Status s = openPicture(doc, reader, bad);
+    EXPECT_FALSE(s);
+    EXPECT_FALSE(s.error.isEmpty());
+    EXPECT_EQ(doc.ViewFileName, bad);
+    EXPECT_TRUE(doc.picture.isNull());
+    EXPECT_EQ(QSize(doc.reader.width, doc.reader.height), QSize(0, 0));
+    EXPECT_EQ(doc.ViewSizeText, "0 x 0");
+  }
+}
+
+}  // namespace
+}  // namespace lvx::viewer

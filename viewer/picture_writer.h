@@ -1,0 +1,25 @@
+#pragma once
+// Writing the viewer's picture to a file: through a temporary file and a
+// rename, so a failed encode, a full disk or a crash never leaves a torn or
+// empty file where the user's picture was.
+
+#include "platform/image/format.h"
+#include "platform/image/outcome.h"
+#include "viewer/jpeg_metadata.h"
+
+#include <QImage>
+#include <QString>
+
+namespace lvx::viewer {
+
+// The writer Save picks for an extension (letter case ignored): .gif, .jpg
+// .jpeg, .pcx, .png, .tif .tiff, .bmp, .tga; Wmf / Emf for the metafile
+// extensions, which have no writer; Unknown for any other.
+image::Format saveFormatForExtension(QStringView extension);
+
+// Writes `picture` to `path` in `format`. JPEG files are written at
+// `jpegQuality` and carry `metadata` (EXIF made upright, ICC profile).
+image::Status writePicture(const QImage& picture, const QString& path, image::Format format, int jpegQuality,
+                           const JpegMetadata& metadata);
+
+}  // namespace lvx::viewer

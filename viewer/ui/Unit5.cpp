@@ -1,0 +1,300 @@
+#include "viewer/ui/Unit5.h"
+
+#include "viewer/ui/preview_dialog.h"
+
+#include "viewer/viewer_opening.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace lvx::viewer {
+namespace {
+
+// The window's size before the first open.
+constexpr QSize kDesignSize{400, 300};
+
+}  // namespace
+
+TForm5::TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
+               std::function<void(const QString&)> upDateThumbNail, IPreviewDialogs* previewDialogs,
+               QWidget* parent)
+    : QDialog(parent),
+      ResizeForm6(this),
+      SaveImageEnDialog1(this),
+      PrintDialog1(this),
+      settings_(settings),
+      prompts_(this) {
+  setObjectName(QStringLiteral("Form5"));
+  setWindowTitle(QString::fromLatin1(kStoredCaption));
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+
+  JfPanelMenu1 = new QMenuBar(this);
+  JfPanelMenu1->setObjectName(QStringLiteral("JfPanelMenu1"));
+  JfPanelMenu1->setNativeMenuBar(false);
+  ImageEnView1 = new PictureArea(this);
+  ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
+  JfStatusBar1 = new ViewerStatusBar(this);
+  JfStatusBar1->setObjectName(QStringLiteral("JfStatusBar1"));
+  buildMenus();
+
+  IViewerWindow& window = *this;
+  edit_ = std::make_unique<EditCommands>(Doc, window, clipboard);
+  resize_ = std::make_unique<ResizeCommand>(Doc, window, settings_, ResizeForm6, prompts_, pump_);
+  // Without dialogs of the caller's, the colour and effects dialogs open over this window.
+  if (!previewDialogs) {
+    ownPreviewDialogs_ = std::make_unique<PreviewDialogs>(this);
+    previewDialogs = ownPreviewDialogs_.get();
+  }
+  preview_ = std::make_unique<PreviewCommand>(Doc, window, previewDialogs, pump_);
+  save_ = std::make_unique<SaveCommands>(Doc, settings_, SaveImageEnDialog1, prompts_, std::move(upDateThumbNail));
+
+  applyGeometry(laidOut(kDesignSize));
+  // Key preview: the window sees every key before its controls.
+  qApp->installEventFilter(this);
+}
+
+TForm5::~TForm5() { qApp->removeEventFilter(this); }
+
+void TForm5::buildMenus() {
+  auto item = [this](QMenu* menu, const char* text, void (TForm5::*handler)(), QKeySequence key = {}) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  JfMenuItem1 = JfPanelMenu1->addMenu(QStringLiteral("&File"));
+  JfMenuItem12 = item(JfMenuItem1, "&Save", &TForm5::JfMenuItem12Click, QKeySequence(Qt::CTRL | Qt::Key_S));
+  JfMenuItem13 = item(JfMenuItem1, "&Save As Test", &TForm5::JfMenuItem13Click);
+  JfMenuItem13->setVisible(false);
+  JfMenuItem35 = item(JfMenuItem1, "&Save As", &TForm5::JfMenuItem35Click, QKeySequence(Qt::CTRL | Qt::Key_A));
+  JfMenuItem36 = item(JfMenuItem1, "&Print", &TForm5::JfMenuItem36Click, QKeySequence(Qt::CTRL | Qt::Key_P));
+  JfMenuItem37 = item(JfMenuItem1, "&Print Setup", &TForm5::JfMenuItem37Click);
+  JfMenuItem37->setVisible(false);
+  JfMenuItem38 = item(JfMenuItem1, "&Exit", &TForm5::JfMenuItem38Click, QKeySequence(Qt::CTRL | Qt::Key_E));
+
+  JfMenuItem17 = JfPanelMenu1->addMenu(QStringLiteral("&Edit"));
+  JfMenuItem18 = item(JfMenuItem17, "&Undo", &TForm5::JfMenuItem18Click, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  JfMenuItem20 = item(JfMenuItem17, "&Cut", &TForm5::JfMenuItem20Click, QKeySequence(Qt::CTRL | Qt::Key_X));
+  JfMenuItem24 = item(JfMenuItem17, "&Copy", &TForm5::JfMenuItem24Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+  JfMenuItem30 = item(JfMenuItem17, "&Paste", &TForm5::JfMenuItem30Click, QKeySequence(Qt::CTRL | Qt::Key_V));
+  JfMenuItem25 = item(JfMenuItem17, "C&rop", &TForm5::JfMenuItem25Click, QKeySequence(Qt::CTRL | Qt::Key_R));
+
+  JfMenuItem31 = JfPanelMenu1->addMenu(QStringLiteral("&Image"));
+  JfMenuItem32 = item(JfMenuItem31, "&Resize", &TForm5::JfMenuItem32Click);
+  JfMenuItem33 = item(JfMenuItem31, "&Color Adjust", &TForm5::JfMenuItem33Click);
+  JfMenuItem34 = item(JfMenuItem31, "&Effects", &TForm5::JfMenuItem34Click);
+
+  JfMenuItem41 = JfPanelMenu1->addMenu(QStringLiteral("&Help"));
+  JfMenuItem42 = item(JfMenuItem41, "&Contents", &TForm5::JfMenuItem42Click);
+  JfMenuItem43 = item(JfMenuItem41, "&Search Help", &TForm5::JfMenuItem43Click);
+  JfMenuItem47 = item(JfMenuItem41, "&About", &TForm5::JfMenuItem47Click);
+  JfMenuItem47->setVisible(false);
+}
+
+// --- opening and sizing ------------------------------------------------------------------
+
+void TForm5::open(const QString& path) {
+  ImageEnView1->setPicture(QImage());  // the old picture goes before the new one is decoded
+  const image::Status opened = openPicture(Doc, ImageEnIO1, path);
+  JfStatusBar1->showText();
+  ImageEnView1->showNewPicture(Doc.picture);
+  applyGeometry(openingGeometry(geometry_, QSize(Doc.reader.width, Doc.reader.height), screenSize()));
+  setWindowTitle(QString::fromLatin1(kCaption));
+  JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
+  JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+  if (!opened) prompts_.showMessage(QStringLiteral("The picture could not be opened.\n%1").arg(opened.error));
+  if (isVisible()) return;  // opened again from inside the viewer: it is up already
+  centreOnOwner();
+  ImageEnView1->setFocus();
+  exec();
+}
+
+void TForm5::ResizeForm() {
+  JfStatusBar1->showText();
+  applyGeometry(refitGeometry(geometry_, Doc.picture.size(), screenSize()));
+  Doc.ViewSizeText = sizeText(Doc.picture.size());
+  JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
+  JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+}
+
+void TForm5::applyGeometry(const ViewerGeometry& g) {
+  geometry_ = g;
+  placeChildren();
+  // The window's own size: what the rules count, less the title strip the
+  // platform's frame draws outside the client area.
+  resize(std::max(1, g.window.width()), std::max(1, g.window.height() - kTitleStrip));
+}
+
+void TForm5::placeChildren() {
+  const ViewerGeometry& g = geometry_;
+  JfPanelMenu1->setGeometry(kLeft, kMenuBarTop - kTitleStrip, std::max(0, g.menuWidth), kMenuBarHeight);
+  ImageEnView1->setGeometry(kLeft, kImageAreaTop - kTitleStrip, std::max(0, g.imageArea.width()),
+                            std::max(0, g.imageArea.height()));
+  JfStatusBar1->setGeometry(kLeft, g.statusTop - kTitleStrip, std::max(0, g.statusWidth), kStatusBarHeight);
+}
+
+void TForm5::FormResize() {
+  const QSize window(width(), height() + kTitleStrip);
+  // The rule runs on a change of size only: a window placed by the sizing
+  // rules keeps their exceptions until the user resizes it.
+  if (window == geometry_.window) return;
+  geometry_.window = window;
+  layoutRule(geometry_);
+  placeChildren();
+}
+
+void TForm5::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  FormResize();
+}
+
+QSize TForm5::screenSize() const {
+  const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+  return s ? s->geometry().size() : QSize(1024, 768);
+}
+
+QSize TForm5::screenDpi() const {
+  const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+  if (!s) return QSize(96, 96);
+  return QSize(qRound(s->logicalDotsPerInchX()), qRound(s->logicalDotsPerInchY()));
+}
+
+void TForm5::centreOnOwner() {
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* s = owner ? owner->screen() : screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  QRect r(QPoint(0, 0), size());
+  r.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+  // Kept on the screen, its top-left corner first.
+  if (r.right() > area.right()) r.moveRight(area.right());
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.left() < area.left()) r.moveLeft(area.left());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  move(r.topLeft());
+}
+
+// --- the window's port for the commands ------------------------------------------------------
+
+QRect TForm5::selection() const { return ImageEnView1->selection(); }
+
+QSize TForm5::imageAreaSize() const { return ImageEnView1->size(); }
+
+void TForm5::pictureChanged() { ImageEnView1->setPicture(Doc.picture); }
+
+void TForm5::beginProgress() { JfStatusBar1->showProgress(); }
+
+void TForm5::setProgress(int percent) { JfStatusBar1->setProgress(percent); }
+
+void TForm5::endProgress() {
+  JfStatusBar1->showText();
+  JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+}
+
+// --- activation and keys --------------------------------------------------------------------
+
+void TForm5::FormActivate() {
+  // Nothing to choose here: our codecs need no process-wide settings when the
+  // window becomes active.
+}
+
+void TForm5::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The viewer takes the keyboard at once, on platforms that do not activate
+  // a new dialog by themselves too.
+  activateWindow();
+}
+
+bool TForm5::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(e);
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    // Only the first delivery (to the focus widget) of a key of this window.
+    QWidget* focus = QApplication::focusWidget();
+    const bool first = focus ? w == focus : w == this;
+    if (first && w->window() == this) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      FormKeyDown(key);
+      if (key == Qt::Key_Escape) return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TForm5::FormKeyDown(int key) {
+  if (key == Qt::Key_Escape) close();
+}
+
+// --- menu handlers ---------------------------------------------------------------------------
+
+// File ▸ Save
+void TForm5::JfMenuItem12Click() { save_->save(); }
+
+// File ▸ Save As Test (hidden; no action)
+void TForm5::JfMenuItem13Click() {}
+
+// File ▸ Save As
+void TForm5::JfMenuItem35Click() { save_->saveAs(); }
+
+QPrinter& TForm5::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+// File ▸ Print
+void TForm5::JfMenuItem36Click() {
+  const PrintResult result = printPicture(Doc.picture, printer(), PrintDialog1, screenDpi());
+  if (!result.error.isEmpty()) prompts_.showError(result.error);
+  if (result.printed) lastPrintRect_ = result.rect;
+}
+
+// File ▸ Print Setup (hidden)
+void TForm5::JfMenuItem37Click() { PrintDialog1.printSetup(printer()); }
+
+// File ▸ Exit
+void TForm5::JfMenuItem38Click() { close(); }
+
+// Edit ▸ Undo
+void TForm5::JfMenuItem18Click() { edit_->undo(); }
+
+// Edit ▸ Cut
+void TForm5::JfMenuItem20Click() { edit_->cut(); }
+
+// Edit ▸ Copy
+void TForm5::JfMenuItem24Click() { edit_->copy(); }
+
+// Edit ▸ Paste
+void TForm5::JfMenuItem30Click() { edit_->paste(); }
+
+// Edit ▸ Crop
+void TForm5::JfMenuItem25Click() { edit_->crop(); }
+
+// Image ▸ Resize
+void TForm5::JfMenuItem32Click() { resize_->run(); }
+
+// Image ▸ Color Adjust
+void TForm5::JfMenuItem33Click() { preview_->run(PreviewSet::ColorAdjust); }
+
+// Image ▸ Effects
+void TForm5::JfMenuItem34Click() { preview_->run(PreviewSet::Effects); }
+
+// Help ▸ Contents (the help file's contents, once the help commands exist)
+void TForm5::JfMenuItem42Click() {}
+
+// Help ▸ Search Help (the help file's keyword search, once the help commands exist)
+void TForm5::JfMenuItem43Click() {}
+
+// Help ▸ About (hidden; no action)
+void TForm5::JfMenuItem47Click() {}
+
+}  // namespace lvx::viewer

@@ -1,0 +1,167 @@
+#pragma once
+// The viewer "DavevArovoz": one picture in a window sized to it, with its
+// menus (save, save as, print, the editing commands), the image area and a
+// status bar. One instance lives for the whole run; each open fills it and
+// shows it modally over the main window, and closing only hides it, so the
+// picture, the file name and the undo state stay until the next open.
+//
+// Menu items keep their designer numbers:
+//   &File 1: &Save 12, &Save As Test 13 (hidden), &Save As 35, &Print 36,
+//            &Print Setup 37 (hidden), &Exit 38
+//   &Edit 17: &Undo 18, &Cut 20, &Copy 24, &Paste 30, C&rop 25
+//   &Image 31: &Resize 32, &Color Adjust 33, &Effects 34
+//   &Help 41: &Contents 42, &Search Help 43, &About 47 (hidden)
+
+#include "platform/image/work_image.h"
+#include "platform/ports.h"
+#include "platform/settings/settings_store.h"
+#include "platform/widgets/qt_message_pump.h"
+#include "platform/widgets/qt_prompts.h"
+#include "viewer/edit_commands.h"
+#include "viewer/effects_port.h"
+#include "viewer/preview_command.h"
+#include "viewer/resize_command.h"
+#include "viewer/save_commands.h"
+#include "viewer/ui/Unit6.h"
+#include "viewer/ui/picture_area.h"
+#include "viewer/ui/picture_printer.h"
+#include "viewer/ui/save_as_dialog.h"
+#include "viewer/ui/viewer_status_bar.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_geometry.h"
+#include "viewer/viewer_ports.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPrinter;
+
+namespace lvx::viewer {
+
+class TForm5 : public QDialog, private IViewerWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr char kStoredCaption[] = "ThmbVw";
+  static constexpr char kCaption[] = "DavevArovoz";
+
+  // `upDateThumbNail` refreshes a saved file's thumbnail and record (the main
+  // window's). `previewDialogs` may be null until the colour and effects
+  // dialogs exist; their menu items then do nothing.
+  TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
+         std::function<void(const QString&)> upDateThumbNail, IPreviewDialogs* previewDialogs,
+         QWidget* parent = nullptr);
+  ~TForm5() override;
+
+  // Opens `path`: decodes it, sizes the window to it and shows it modally;
+  // returns when the viewer is closed.
+  void open(const QString& path);
+
+  // Re-fits the window to the current picture and refreshes the status
+  // panels (after every command that may change the picture's size).
+  void ResizeForm() override;
+
+  // --- state -------------------------------------------------------------------------
+  ViewerDocument Doc;            // picture, undo state, ViewFileName, ViewSizeText
+  image::WorkImage ImageEnIO1;   // the reader
+  const ViewerGeometry& geometry() const { return geometry_; }
+
+  // --- controls ----------------------------------------------------------------------
+  QMenuBar* JfPanelMenu1 = nullptr;
+  PictureArea* ImageEnView1 = nullptr;
+  ViewerStatusBar* JfStatusBar1 = nullptr;
+  QMenu* JfMenuItem1 = nullptr;
+  QMenu* JfMenuItem17 = nullptr;
+  QMenu* JfMenuItem31 = nullptr;
+  QMenu* JfMenuItem41 = nullptr;
+  QAction* JfMenuItem12 = nullptr;
+  QAction* JfMenuItem13 = nullptr;
+  QAction* JfMenuItem35 = nullptr;
+  QAction* JfMenuItem36 = nullptr;
+  QAction* JfMenuItem37 = nullptr;
+  QAction* JfMenuItem38 = nullptr;
+  QAction* JfMenuItem18 = nullptr;
+  QAction* JfMenuItem20 = nullptr;
+  QAction* JfMenuItem24 = nullptr;
+  QAction* JfMenuItem30 = nullptr;
+  QAction* JfMenuItem25 = nullptr;
+  QAction* JfMenuItem32 = nullptr;
+  QAction* JfMenuItem33 = nullptr;
+  QAction* JfMenuItem34 = nullptr;
+  QAction* JfMenuItem42 = nullptr;
+  QAction* JfMenuItem43 = nullptr;
+  QAction* JfMenuItem47 = nullptr;
+
+  // --- dialogs ---------------------------------------------------------------------------
+  ResizeDialog ResizeForm6;
+  SaveAsDialog SaveImageEnDialog1;
+  QtPrintDialogs PrintDialog1;
+  // The printer (made at the first Print or Print Setup and kept, so the setup applies).
+  QPrinter& printer();
+  // Where the last Print put the picture (printer dots).
+  QRect lastPrintRect() const { return lastPrintRect_; }
+
+  // --- handlers ---------------------------------------------------------------------------
+  void JfMenuItem12Click();
+  void JfMenuItem13Click();
+  void JfMenuItem35Click();
+  void JfMenuItem36Click();
+  void JfMenuItem37Click();
+  void JfMenuItem38Click();
+  void JfMenuItem18Click();
+  void JfMenuItem20Click();
+  void JfMenuItem24Click();
+  void JfMenuItem30Click();
+  void JfMenuItem25Click();
+  void JfMenuItem32Click();
+  void JfMenuItem33Click();
+  void JfMenuItem34Click();
+  void JfMenuItem42Click();
+  void JfMenuItem43Click();
+  void JfMenuItem47Click();
+  void FormActivate();
+  void FormResize();
+  void FormKeyDown(int key);
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // IViewerWindow
+  QRect selection() const override;
+  QSize imageAreaSize() const override;
+  void pictureChanged() override;
+  void beginProgress() override;
+  void setProgress(int percent) override;
+  void endProgress() override;
+
+  void buildMenus();
+  // Places the window and its parts as `g` says (title strip left out).
+  void applyGeometry(const ViewerGeometry& g);
+  void placeChildren();
+  QSize screenSize() const;
+  QSize screenDpi() const;
+  void centreOnOwner();
+
+  settings::SettingsStore& settings_;
+  widgets::QtPrompts prompts_;
+  widgets::QtMessagePump pump_;
+  ViewerGeometry geometry_;
+  QRect lastPrintRect_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<EditCommands> edit_;
+  std::unique_ptr<ResizeCommand> resize_;
+  std::unique_ptr<IPreviewDialogs> ownPreviewDialogs_;
+  std::unique_ptr<PreviewCommand> preview_;
+  std::unique_ptr<SaveCommands> save_;
+};
+
+}  // namespace lvx::viewer
