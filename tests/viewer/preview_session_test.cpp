@@ -4,6 +4,7 @@
 
 #include "viewer/preview_pages.h"
 #include "viewer/preview_session.h"
+#include "viewer/true_colour.h"
 
 #include "support/image_compare.h"
 #include "support/qstring_printer.h"
@@ -42,6 +43,16 @@ TEST(PreviewSession, OpensOnlyForTrueColourPicturesOfAtLeastTwoPixels) {
       {"no picture", QImage(), true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(previewDialogOpens(c.picture, c.trueColour), c.opens) << c.name;
+}
+
+TEST(PreviewSession, TrueColourFollowsTheBitsPerPixelTheReaderReported) {
+  const std::pair<int, bool> cases[] = {{1, false}, {4, false}, {8, false}, {16, true},
+                                        {24, true}, {32, true}, {48, true}, {0, true}};
+  for (const auto& [bits, expected] : cases) {
+    image::Params reader;
+    reader.bitsPerPixel = bits;
+    EXPECT_EQ(trueColour(reader), expected) << bits << " bits";
+  }
 }
 
 TEST(PreviewSession, WorksOnTheSelectionInsideThePictureOrTheWholePicture) {

@@ -2,6 +2,7 @@
 // Escape, the Resize dialog, Save As's dialog and printing into a PDF file.
 
 #include "viewer/ui/Unit5.h"
+#include "viewer/ui/preview_dialog.h"
 
 #include "platform/image/jpeg.h"
 #include "platform/settings/settings_keys.h"
@@ -189,15 +190,30 @@ TEST_F(ViewerFixture, ResizeThroughTheMenuUsesTheImageAreaAndStoresTheChoices) {
   EXPECT_EQ(form.ResizeForm6.form(), nullptr);  // each command makes its dialog anew
 }
 
-TEST_F(ViewerFixture, ColourAndEffectsDoNothingWithoutTheirDialogs) {
+TEST_F(ViewerFixture, ColourAdjustAndEffectsOpenTheirDialogsOverTheViewerAndCancelChangesNothing) {
   const QString path = picture("p.png", {120, 90});
+  QStringList opened;
+  QImage before;
+  // Each preview dialog opens modally over the viewer; Cancel closes it.
+  const auto cancelPreview = [&] {
+    auto* d = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    opened << d->windowTitle() + QLatin1Char('/') + (d->parentWidget() == &form ? "viewer" : "other");
+    d->JfBitBtn1->click();
+  };
   whenModal([&] {
+    before = form.Doc.picture;
+    whenModal(cancelPreview);
     form.JfMenuItem33->trigger();
+    whenModal(cancelPreview);
     form.JfMenuItem34->trigger();
     form.close();
   });
   form.open(path);
+  ASSERT_EQ(opened.size(), 2);
+  for (const QString& o : opened) EXPECT_TRUE(o.endsWith("/viewer")) << o.toStdString();
   EXPECT_TRUE(form.Doc.undo.isNull());
+  EXPECT_EQ(form.Doc.picture, before);
   EXPECT_EQ(form.JfStatusBar1->panelText(3), path);
 }
 
