@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Unit10.h"
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "platform/settings/settings_keys.h"
@@ -81,6 +82,12 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   // Key preview: the window sees the typed characters before its controls.
   qApp->installEventFilter(this);
 
+  // The help system; F1 anywhere in the program asks it for context help.
+  Help = std::make_unique<widgets::QtHelpSystem>(Prompts, Desktop);
+  HelpCommands1 = std::make_unique<help::HelpCommands>(*Help, Desktop);
+  ContextHelp1 = new widgets::ContextHelp(*Help, this);
+  qApp->installEventFilter(ContextHelp1);
+
   // The settings store comes up while the window is built, before the
   // before-loaded step reads it.
   Settings.setErrorHandler([this](const QString& text) { Prompts.showError(text); });
@@ -101,13 +108,15 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Form5 = std::make_unique<viewer::TForm5>(
       Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
   Form5->hide();
-  Keys->openViewer = [this](const QString&) { ImageEnMView1DblClick(); };
+  Form5->setHelpCommands(HelpCommands1.get());
+  Keys->openViewer = [this](const QString& path) { Form5->open(path); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
+  qApp->removeEventFilter(ContextHelp1);
   // The children are destroyed after this object's members; none of their
   // signals may reach a handler from then on.
   const QList<QObject*> children = findChildren<QObject*>();
@@ -166,6 +175,11 @@ void TForm1::buildControls() {
 
   ImageEnMView1 = new widgets::ThumbGridView(JfSplitter2);
   ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
+  // Context numbers of the help file.
+  widgets::setHelpContext(this, 1000);
+  widgets::setHelpContext(JamShellTree1, 1001);
+  widgets::setHelpContext(ImageEnView1, 1011);
+  widgets::setHelpContext(ImageEnMView1, 1021);
   JfSplitter2->addWidget(JfPanel4);
   JfSplitter2->addWidget(ImageEnMView1);
   JfSplitter2->setStretchFactor(0, 0);
@@ -285,6 +299,7 @@ void TForm1::JfCApplication1BeforeLoaded() {
   cursorOverridden_ = true;
 
   HelpFile = ProgramFolder + QLatin1String(kHelpFileName);
+  Help->setHelpFile(HelpFile);
 
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
@@ -489,16 +504,19 @@ void TForm1::JfMenuItem38Click() { SlideShow1->show().start(); }
 void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
 
 // Help ▸ Contents
-void TForm1::JfMenuItem42Click() {}
+void TForm1::JfMenuItem42Click() { HelpCommands1->contents(); }
 
 // Help ▸ Search Help
-void TForm1::JfMenuItem43Click() {}
+void TForm1::JfMenuItem43Click() { HelpCommands1->searchHelp(); }
 
 // Help ▸ Lumivex Homepage
-void TForm1::JfMenuItem44Click() {}
+void TForm1::JfMenuItem44Click() { HelpCommands1->homePage(); }
 
 // Help ▸ About
-void TForm1::JfMenuItem47Click() {}
+void TForm1::JfMenuItem47Click() {
+  TForm10 about(*HelpCommands1, this);
+  about.exec();
+}
 
 // Grid pop-up ▸ Image ▸ Convert (disabled; no action)
 void TForm1::JfMenuItem5Click() {}

@@ -26,10 +26,13 @@
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
 #include "platform/fs.h"
+#include "platform/help/help_commands.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"
 #include "platform/throttled_pump.h"
+#include "platform/widgets/context_help.h"
 #include "platform/widgets/folder_tree_view.h"
+#include "platform/widgets/help_window.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_clipboard.h"
@@ -178,6 +181,10 @@ class TForm1 : public QWidget {
   // own progress dialog, the desktop's browser; the page colours dialog's
   // instance made at start-up (the wizard shows a fresh one).
   widgets::QtDesktop Desktop;
+  // Help: the help window and its pop-ups, the Help menu's commands, F1 anywhere.
+  std::unique_ptr<widgets::QtHelpSystem> Help;
+  std::unique_ptr<help::HelpCommands> HelpCommands1;
+  widgets::ContextHelp* ContextHelp1 = nullptr;
   std::unique_ptr<ProgressDialog> GalleryProgress;
   std::unique_ptr<gallery::GalleryCommand> Gallery;
   std::unique_ptr<gallery::TForm13> Form13;

@@ -3,6 +3,7 @@
 // and the window system. The windows implement them; tests answer them.
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -144,6 +145,21 @@ class IDesktop {
   virtual ~IDesktop() = default;
   // Opens a web page, a local file or a mailto: address; false when nothing could.
   virtual bool openUrl(const QUrl& url) = 0;
+};
+
+// The help system: the help file's window and its context pop-ups. A missing
+// help file or topic is reported by the help system itself.
+class IHelpSystem {
+ public:
+  virtual ~IHelpSystem() = default;
+  virtual void setHelpFile(const QString& path) = 0;
+  // The help window on the contents topic.
+  virtual void showContents() = 0;
+  // The help window's index, its search field holding `partialKey`.
+  virtual void searchIndex(const QString& partialKey) = 0;
+  // The topic of a context number as a small pop-up at `where` (screen
+  // coordinates).
+  virtual void contextPopup(int context, const QPoint& where) = 0;
 };
 
 }  // namespace lvx

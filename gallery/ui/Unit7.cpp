@@ -5,6 +5,7 @@
 #include "gallery/ui/Unit9.h"
 #include "gallery/wizard_fields.h"
 #include "platform/fs.h"
+#include "platform/widgets/context_help.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ constexpr char kImageLinksText[] =
     "be plcaed in front of the image links specifying their location.";
 
 // Context numbers of the help file.
-void helpContext(QWidget* w, int context) { w->setProperty("helpContext", context); }
+void helpContext(QWidget* w, int context) { widgets::setHelpContext(w, context); }
 
 QSpinBox* upDown(QWidget* parent) {
   auto* box = new QSpinBox(parent);

@@ -288,11 +288,15 @@ void TForm5::JfMenuItem33Click() { preview_->run(PreviewSet::ColorAdjust); }
 // Image ▸ Effects
 void TForm5::JfMenuItem34Click() { preview_->run(PreviewSet::Effects); }
 
-// Help ▸ Contents (the help file's contents, once the help commands exist)
-void TForm5::JfMenuItem42Click() {}
+// Help ▸ Contents
+void TForm5::JfMenuItem42Click() {
+  if (helpCommands_) helpCommands_->contents();
+}
 
-// Help ▸ Search Help (the help file's keyword search, once the help commands exist)
-void TForm5::JfMenuItem43Click() {}
+// Help ▸ Search Help
+void TForm5::JfMenuItem43Click() {
+  if (helpCommands_) helpCommands_->searchHelp();
+}
 
 // Help ▸ About (hidden; no action)
 void TForm5::JfMenuItem47Click() {}

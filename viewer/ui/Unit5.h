@@ -12,6 +12,7 @@
 //   &Image 31: &Resize 32, &Color Adjust 33, &Effects 34
 //   &Help 41: &Contents 42, &Search Help 43, &About 47 (hidden)
 
+#include "platform/help/help_commands.h"
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
@@ -57,6 +58,9 @@ class TForm5 : public QDialog, private IViewerWindow {
          std::function<void(const QString&)> upDateThumbNail, IPreviewDialogs* previewDialogs,
          QWidget* parent = nullptr);
   ~TForm5() override;
+
+  // The commands behind Help ▸ Contents and Search Help (none: they do nothing).
+  void setHelpCommands(help::HelpCommands* commands) { helpCommands_ = commands; }
 
   // Opens `path`: decodes it, sizes the window to it and shows it modally;
   // returns when the viewer is closed.
@@ -159,6 +163,7 @@ class TForm5 : public QDialog, private IViewerWindow {
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<EditCommands> edit_;
   std::unique_ptr<ResizeCommand> resize_;
+  help::HelpCommands* helpCommands_ = nullptr;
   std::unique_ptr<IPreviewDialogs> ownPreviewDialogs_;
   std::unique_ptr<PreviewCommand> preview_;
   std::unique_ptr<SaveCommands> save_;

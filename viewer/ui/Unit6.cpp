@@ -1,5 +1,6 @@
 #include "viewer/ui/Unit6.h"
 
+#include "platform/widgets/context_help.h"
 #include "viewer/resize_table.h"
 
 #include <QComboBox>
@@ -49,6 +50,11 @@ TForm6::TForm6(QSize picture, QWidget* parent) : QDialog(parent) {
   for (QLineEdit* edit : {JfEdit1, JfEdit2}) edit->setValidator(new QIntValidator(0, kMaxTyped, edit));
   JfComboBox2 = editableList(aspectFitChoices(), this);
   JfComboBox1 = editableList(newSizeChoices(), this);
+  // Context numbers of the help file.
+  widgets::setHelpContext(JfEdit1, 10);
+  widgets::setHelpContext(JfEdit2, 20);
+  widgets::setHelpContext(JfComboBox2, 30);
+  widgets::setHelpContext(JfComboBox1, 40);
   int row = 0;
   auto add = [&](const char* label, QWidget* field) {
     auto* text = new QLabel(QString::fromLatin1(label), this);

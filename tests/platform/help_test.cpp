@@ -1,0 +1,221 @@
+// The help file, its lookups and the help window: contexts reaching topics,
+// the index's partial-key search, F1's walk up to the window, and the help
+// commands' addresses.
+
+#include "platform/help/help_commands.h"
+#include "platform/help/help_file.h"
+#include "platform/product.h"
+#include "platform/widgets/context_help.h"
+#include "platform/widgets/help_window.h"
+
+#include "support/fakes.h"
+#include "support/qstring_printer.h"
+#include "support/qt_app.h"
+#include "support/sandbox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace lvx {
+namespace {
+
+const QString kShippedHelp = QStringLiteral(LVX_SOURCE_DIR "/app/lumivex.hlp");
+
+constexpr char kSmallHelp[] =
+    "# a comment\n"
+    "@topic contents 0 1 Start Here\n"
+    "@keywords overview\n"
+    "<p>See <a href=\"#tree\">the tree</a>.</p>\n"
+    "@topic tree 1001 2 The folder tree\n"
+    "@keywords Folder; directory\n"
+    "<p>Folders.</p>\r\n"
+    "@topic main 1000 1 Main window\n"
+    "<p>Main.</p>\n";
+
+class FakeHelp : public IHelpSystem {
+ public:
+  void setHelpFile(const QString& path) override { calls << "file " + path; }
+  void showContents() override { calls << "contents"; }
+  void searchIndex(const QString& key) override { calls << "index [" + key + "]"; }
+  void contextPopup(int context, const QPoint&) override { calls << QStringLiteral("popup %1").arg(context); }
+  QStringList calls;
+};
+
+class FakeDesktop : public IDesktop {
+ public:
+  bool openUrl(const QUrl& url) override {
+    urls << url;
+    return answer;
+  }
+  QList<QUrl> urls;
+  bool answer = true;
+};
+
+TEST(HelpFile, ParsesTopicsContextsAndASortedIndex) {
+  help::HelpFile f;
+  QString error;
+  ASSERT_TRUE(f.parse(QString::fromLatin1(kSmallHelp), &error)) << error.toStdString();
+  ASSERT_EQ(f.topics().size(), 3u);
+  EXPECT_EQ(f.contentsTopic(), 0);
+  EXPECT_EQ(f.topics()[1].title, "The folder tree");
+  EXPECT_EQ(f.topics()[1].level, 2);
+  EXPECT_EQ(f.topics()[1].html, "<p>Folders.</p>");  // CR LF lines too
+  EXPECT_EQ(f.topicForContext(1001), 1);
+  EXPECT_EQ(f.topicForContext(1000), 2);
+  EXPECT_EQ(f.topicForContext(0), -1);  // "no context" never finds a topic
+  EXPECT_EQ(f.topicForContext(77), -1);
+  EXPECT_EQ(f.topicNamed("tree"), 1);
+
+  QStringList words;
+  for (const auto& e : f.index()) words << e.keyword;
+  EXPECT_EQ(words, QStringList({"directory", "Folder", "Main window", "overview", "Start Here", "The folder tree"}));
+  EXPECT_EQ(f.firstIndexEntry(""), 0);      // an empty key: the index from its top
+  EXPECT_EQ(f.firstIndexEntry("fOl"), 1);   // case ignored
+  EXPECT_EQ(f.firstIndexEntry("  st"), 4);  // blanks around the key ignored
+  EXPECT_EQ(f.firstIndexEntry("zebra"), -1);
+}
+
+TEST(HelpFile, RefusesFilesWithoutTopicsOrWithAMalformedTopicLine) {
+  const char* bad[] = {"", "just text\n", "@topic x notanumber 1 Title\n", "@topic x 5 0 Level zero\n",
+                       "@topic x 5\n", "@topic x -3 1 Negative\n"};
+  for (const char* text : bad) {
+    help::HelpFile f;
+    QString error;
+    EXPECT_FALSE(f.parse(QString::fromLatin1(text), &error)) << text;
+    EXPECT_FALSE(error.isEmpty()) << text;
+  }
+  help::HelpFile f;
+  QString error;
+  EXPECT_FALSE(f.load("/nonexistent/lumivex.hlp", &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(HelpFile, EveryContextOfTheProgramAndEveryLinkReachesATopicOfTheShippedFile) {
+  help::HelpFile f;
+  QString error;
+  ASSERT_TRUE(f.load(kShippedHelp, &error)) << error.toStdString();
+  for (int context : {1000, 1001, 1011, 1021, 10, 20, 30, 40, 1002, 1012, 1022, 1102, 1112, 1122, 1062, 1072, 1082,
+                      1132}) {
+    const int t = f.topicForContext(context);
+    ASSERT_GE(t, 0) << context;
+    EXPECT_FALSE(f.topics()[static_cast<std::size_t>(t)].html.isEmpty()) << context;
+  }
+  QSet<int> contexts;
+  const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+  for (const help::Topic& t : f.topics()) {
+    if (t.context > 0) {
+      EXPECT_FALSE(contexts.contains(t.context)) << "context used twice: " << t.context;
+    }
+    contexts.insert(t.context);
+    for (auto it = link.globalMatch(t.html); it.hasNext();) {
+      const QString target = it.next().captured(1);
+      EXPECT_GE(f.topicNamed(target), 0) << t.name.toStdString() << " links to " << target.toStdString();
+    }
+  }
+}
+
+TEST(ContextHelp, TheFocusedControlsContextOrItsNearestParentsUpToTheWindow) {
+  test::ensureQApplication();
+  QWidget window;
+  widgets::setHelpContext(&window, 1000);
+  auto* panel = new QWidget(&window);
+  auto* tree = new QLabel(panel);
+  widgets::setHelpContext(tree, 1001);
+  auto* statusBar = new QLabel(panel);
+  QWidget dialog(&window, Qt::Dialog);  // a window of its own, without contexts
+  auto* field = new QLineEdit(&dialog);
+
+  EXPECT_EQ(widgets::helpContextOf(tree), 1001);
+  EXPECT_EQ(widgets::helpContextOf(statusBar), 1000);  // falls back to the window
+  EXPECT_EQ(widgets::helpContextOf(field), 0);          // the question stops at its window
+
+  FakeHelp help;
+  widgets::ContextHelp f1(help);
+  EXPECT_TRUE(f1.helpFor(statusBar));
+  EXPECT_FALSE(f1.helpFor(field));
+  EXPECT_EQ(help.calls, QStringList({"popup 1000"}));
+}
+
+TEST(HelpCommands, MenuEntriesAndLinksReachTheHelpSystemAndTheDesktop) {
+  FakeHelp help;
+  FakeDesktop desktop;
+  help::HelpCommands commands(help, desktop);
+  commands.contents();
+  commands.searchHelp();
+  EXPECT_EQ(help.calls, QStringList({"contents", "index []"}));
+
+  desktop.answer = false;  // no browser or mail program: nothing more is shown
+  commands.homePage();
+  commands.contactUs();
+  ASSERT_EQ(desktop.urls.size(), 2);
+  EXPECT_EQ(desktop.urls[0], QUrl(QString::fromLatin1(product::kHomePage)));
+  EXPECT_EQ(desktop.urls[0].scheme(), "https");
+  EXPECT_EQ(desktop.urls[1].toString(),
+            QStringLiteral("mailto:%1?subject=Support").arg(QLatin1String(product::kSupportAddress)));
+}
+
+struct HelpWindowTest : ::testing::Test {
+  const bool appReady = (test::ensureQApplication(), true);
+  test::RecordingPrompts prompts;
+  FakeDesktop desktop;
+  widgets::QtHelpSystem help{prompts, desktop};
+};
+
+TEST_F(HelpWindowTest, SearchWithAnEmptyKeyOpensTheIndexWithAnEmptyField) {
+  help.setHelpFile(kShippedHelp);
+  help.searchIndex(QString());
+  widgets::HelpWindow* w = help.window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Lumivex Help");
+  EXPECT_EQ(w->Tabs->currentIndex(), 1);
+  EXPECT_TRUE(w->SearchEdit->text().isEmpty());
+  EXPECT_EQ(w->IndexList->currentRow(), 0);
+  EXPECT_GT(w->IndexList->count(), 50);
+
+  // Typing finds the first word that starts so; Enter shows its topic.
+  w->SearchEdit->setText("sli");
+  emit w->SearchEdit->textEdited("sli");
+  ASSERT_GE(w->IndexList->currentRow(), 0);
+  EXPECT_TRUE(w->IndexList->currentItem()->text().startsWith("slide", Qt::CaseInsensitive));
+  emit w->SearchEdit->returnPressed();
+  EXPECT_TRUE(w->TopicView->toPlainText().contains("slide show", Qt::CaseInsensitive));
+
+  help.showContents();
+  EXPECT_EQ(w->Tabs->currentIndex(), 0);
+  EXPECT_EQ(w->currentTopic(), 0);
+  EXPECT_TRUE(w->TopicView->toPlainText().startsWith("Lumivex Help"));
+  EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(HelpWindowTest, ContextPopupShowsTheTopicAndMissingFilesOrTopicsAreReported) {
+  help.setHelpFile(kShippedHelp);
+  help.contextPopup(1001, QPoint(40, 40));
+  ASSERT_NE(help.popup(), nullptr);
+  EXPECT_TRUE(help.popup()->isVisible());
+  EXPECT_EQ(help.popup()->context(), 1001);
+  EXPECT_TRUE(help.popup()->Text->text().contains("The folder tree"));
+  EXPECT_EQ(help.window(), nullptr);  // a pop-up, not the help window
+
+  help.contextPopup(4242, QPoint(40, 40));
+  ASSERT_EQ(prompts.errors.size(), 1);
+  EXPECT_TRUE(prompts.errors[0].contains("4242"));
+
+  help.setHelpFile("/nonexistent/lumivex.hlp");
+  help.showContents();
+  ASSERT_EQ(prompts.errors.size(), 2);
+  EXPECT_TRUE(prompts.errors[1].contains("/nonexistent/lumivex.hlp"));
+}
+
+TEST(Product, TheVersionIsTheBuildsProjectVersion) {
+  EXPECT_EQ(product::version(), QStringLiteral(LVX_PROJECT_VERSION));
+}
+
+}  // namespace
+}  // namespace lvx
