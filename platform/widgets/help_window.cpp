@@ -171,7 +171,7 @@ HelpPopup::HelpPopup(const help::Topic& topic, QWidget* parent)
   Text = new QLabel(this);
   Text->setTextFormat(Qt::RichText);
   Text->setWordWrap(true);
-  Text->setText(QStringLiteral("<b>%1</b><br>%2").arg(topic.title.toHtmlEscaped(), topic.html));
+  Text->setText(QStringLiteral("<b>%1</b>%2").arg(topic.title.toHtmlEscaped(), topic.html));
   Text->setFixedWidth(kPopupWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
