@@ -31,9 +31,10 @@ run: build
 
 # The test run uses one build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # so every test (and the replay of the fuzz corpora) also checks memory safety.
+# The benchmarks are compiled too (not run), so that they keep up with the code.
 test: deps
 	@cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLVX_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLVX_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
 	@QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --test-dir $(TESTBUILD) --output-on-failure -j $(JOBS)

@@ -34,12 +34,8 @@ using namespace lvx;
 
 constexpr int kRecords = 10'000;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using lvx::bench::median;
+using lvx::bench::seconds;
 
 QString pathOf(int i) {
   return QStringLiteral("/home/ann/Pictures/%1 Holidays/DSC_%2.JPG").arg(2000 + i / 500).arg(i, 5, 10, QChar('0'));

@@ -30,7 +30,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace lvx;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using lvx::bench::corpusDir;
+using lvx::bench::median;
+using lvx::bench::seconds;
 
 // Processor time of the whole process (libvips' worker threads included):
 // less sensitive than wall time to other work on the machine.
@@ -38,17 +40,6 @@ double cpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QString corpusDir() {
-  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
-  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "corpus").string());
 }
 
 // The corpus' first 12-megapixel photograph; a synthetic one of the same

@@ -46,12 +46,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace lvx;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using lvx::bench::median;
+using lvx::bench::seconds;
 
 struct FixedTree : IFolderTree {
   QString folder;

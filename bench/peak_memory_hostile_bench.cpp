@@ -41,10 +41,7 @@ namespace {
 constexpr int kSide = 12000;
 constexpr double kMB = 1e6;
 
-QString corpusDir() {
-  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
-  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "corpus").string());
-}
+using lvx::bench::corpusDir;
 
 // Smooth content that compresses to a few megabytes: every channel a ramp,
 // alpha below opaque, so nothing can take the opaque shortcut.

@@ -66,10 +66,7 @@ struct Stopwatch {
   }
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using lvx::bench::median;
 
 double medianOf(const std::vector<Timing>& t, double Timing::*field) {
   std::vector<double> v;

@@ -50,16 +50,8 @@ double processCpuMs() {
   return double(t.tv_sec) * 1e3 + t.tv_nsec * 1e-6;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QString corpusDir() {
-  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
-  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "corpus").string());
-}
+using lvx::bench::corpusDir;
+using lvx::bench::median;
 
 // The anchor: libjpeg-turbo straight into a 32-bit buffer, nothing else.
 struct BareError {
@@ -97,7 +89,7 @@ class NoTree : public lvx::IFolderTree {
  public:
   QString selectedFolder() const override { return {}; }
   void selectFolder(const QString&) override {}
-  void createDir(const QString&, const QString&, bool) override {}
+  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
 };
 
 class Pump : public lvx::IMessagePump {

@@ -44,18 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QString corpusDir() {
-  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
-  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "corpus").string());
-}
+using lvx::bench::corpusDir;
+using lvx::bench::median;
+using lvx::bench::seconds;
 
 QStringList jpegFiles(const QString& folder, int limit) {
   QStringList files;
@@ -223,6 +214,7 @@ bool failed(const Method& m) {
 
 int main(int, char** argv) {
   using lvx::bench::printRatio;
+
   if (VIPS_INIT(argv[0])) return 1;
   vips_concurrency_set(1);
   vips_cache_set_max(0);

@@ -24,7 +24,8 @@ void DirectoryScan::SearchPump::processEvents() {
 // NOTE: search_ is only handed a reference to searchPump_ here; the pump
 // reaches the search only once a search runs.
 DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
-                             IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, BuildThumbnail build)
+                             IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
+                             BuildThumbnail build)
     : state_(state),
       lists_(lists),
       tree_(tree),
@@ -32,6 +33,7 @@ DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree&
       progress_(progress),
       pump_(pump),
       cursor_(cursor),
+      prompts_(prompts),
       build_(std::move(build)),
       searchPump_(pump, state, search_),
       search_(searchPump_) {
@@ -44,6 +46,12 @@ void DirectoryScan::fileFind(const QString& fullpath, const SearchRecord& info) 
   // A folder named like a picture ("Album.jpg") matches the mask too; it has
   // no thumbnail to build.
   if (info.isFolder) return;
+  // A name that is not UTF-8 opens no file: left out, never given a record
+  // that another such name would share.
+  if (isUnreadableName(fullpath, info.name)) {
+    unreadable_ << fullpath + info.name;
+    return;
+  }
   lists_.ScanFiles->append(fullpath + info.name);
 }
 
@@ -53,6 +61,7 @@ void DirectoryScan::run() {
   cursor_.showHourglass();
   status_.setPanelText(3, kScanningForFiles);
   lists_.ScanFiles->clear();
+  unreadable_.clear();
   pump_.processEvents();
 
   // Escape, the close request and a scan started inside this one clear the
@@ -93,7 +102,9 @@ void DirectoryScan::run() {
   progress_.setPosition(0);
   cursor_.restore();
   status_.setPanelText(3, QString());
+  const bool stopped = state_.ScanRunning != 1;
   state_.ScanRunning = 0;
+  if (!stopped && !unreadable_.isEmpty()) prompts_.showMessage(unreadableNamesText(unreadable_));
 }
 
 void DirectoryScan::keyPress(QChar key) {

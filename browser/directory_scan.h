@@ -33,8 +33,10 @@ class DirectoryScan {
 
   // `state` carries ScanRunning; `lists` holds ScanFiles; the tree gives the
   // folder; panel 3 of `status` and `progress` show how far the scan is.
+  // Pictures whose names cannot be opened are named in one message through `prompts`.
   DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
-                IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, BuildThumbnail build);
+                IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
+                BuildThumbnail build);
 
   // The whole scan; returns when it is done or stopped.
   void run();
@@ -69,6 +71,8 @@ class DirectoryScan {
   IProgressBar& progress_;
   IMessagePump& pump_;
   IScreenCursor& cursor_;
+  IPrompts& prompts_;
+  QStringList unreadable_;  // names of this scan that are not UTF-8
   BuildThumbnail build_;
   SearchPump searchPump_;
   FileSearch search_;

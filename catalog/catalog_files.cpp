@@ -33,6 +33,8 @@ constexpr int kLockWaitMs = 5000;
 // nobody. Another running copy of the program gets a far wider margin.
 constexpr int kDeadTemporaryAgeS = 2;
 constexpr int kDeadTemporaryAgeWithOthersS = 60;
+// Written once the thumbnails were walked for leftovers of earlier versions.
+constexpr char kSweptRecord[] = ".Lumivex.swept";
 // Also the log and index of a half-built catalog.
 constexpr const char* kDatabaseSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
@@ -242,7 +244,13 @@ SessionStart beginSession(const QString& programFolder) {
     ::closedir(dir);
   }
   result.deadRuns = static_cast<int>(dead.size());
-  if (dead.empty()) return result;
+  // Versions that marked no runs may have left temporaries too: the first
+  // start that keeps this record walks the thumbnails once as after a kill.
+  const std::string sweptRecord = dirName + kSweptRecord;
+  struct stat recordStat {};
+  const bool firstSweep = ::lstat(sweptRecord.c_str(), &recordStat) != 0;
+  result.firstSweep = firstSweep;
+  if (dead.empty() && !firstSweep) return result;
 
   const std::time_t cutoff =
       startedAt - (result.otherLiveRuns ? kDeadTemporaryAgeWithOthersS : kDeadTemporaryAgeS);
@@ -270,6 +278,10 @@ SessionStart beginSession(const QString& programFolder) {
   for (auto& [fd, path] : dead) {
     if (result.keptTemporaries == 0) ::unlink(path.c_str());
     ::close(fd);
+  }
+  if (firstSweep && result.keptTemporaries == 0) {
+    const int fd = ::open(sweptRecord.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) ::close(fd);
   }
   return result;
 }

@@ -58,11 +58,13 @@ struct SessionStart {
   int otherLiveRuns = 0;   // other copies of the program running now
   int removedTemporaries = 0;
   int keptTemporaries = 0;  // too young to be sure nobody writes them
+  bool firstSweep = false;  // the folder had never been walked for leftovers
 };
 
 // Marks this run in `programFolder` (once per process and folder; the marker
 // goes when the process ends normally) and, when an earlier run ended without
-// closing, removes our leftover temporary files: hidden ".Thmb_*.tmp" files
+// closing (or the folder was never walked before: versions that marked no
+// runs), removes our leftover temporary files: hidden ".Thmb_*.tmp" files
 // under "ThumbNails/" and a half-built catalog. A temporary file is only
 // removed when it is older than a few seconds (a minute while another copy of
 // the program runs), so a file another copy is writing is never touched.

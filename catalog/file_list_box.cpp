@@ -13,11 +13,9 @@ bool nameLess(const ListedFile& a, const ListedFile& b) { return lessIgnoringCas
 void FileListBox::fill(const QString& folder) {
   items = listFolder(folder, QString::fromLatin1(kMask));
   unreadableNames.clear();
-  // A name with bytes that are not UTF-8 comes back with replacement
-  // characters; that text names no file (and two such names could read the
-  // same), so such pictures are left out rather than merged or misread.
+  // Pictures whose names are not UTF-8 are left out rather than merged or misread.
   std::erase_if(items, [&](const ListedFile& f) {
-    if (!f.name.contains(QChar::ReplacementCharacter) || fileExists(folder + f.name)) return false;
+    if (!isUnreadableName(folder, f.name)) return false;
     unreadableNames << f.name;
     return true;
   });

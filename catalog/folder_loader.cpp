@@ -147,11 +147,13 @@ void FolderLoader::selectionChanged() {
       ports_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = table_.current();
       bool hasThumbnail = fileExists(rec.Filestore);
-      if (!fileExists(st.CurrentFile)) {  // deleted by another program since the listing
-        dropVanished(listed.name);
-        continue;
-      }
       if ((!hasThumbnail || recordIsStale(rec, listed)) && !table_.isReadOnly()) {
+        // Only a picture about to be decoded is looked for again: a catalogued
+        // one shows from the catalog without touching the file a second time.
+        if (!fileExists(st.CurrentFile)) {  // deleted by another program since the listing
+          dropVanished(listed.name);
+          continue;
+        }
         builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
         table_.post();
         hasThumbnail = fileExists(rec.Filestore);
@@ -190,17 +192,8 @@ void FolderLoader::selectionChanged() {
     tellCatalogNotice();
   }
   finish();
-  if (!superseded() && !fileList_.unreadableNames.isEmpty()) ports_.prompts.showMessage(unreadableText());
-}
-
-QString FolderLoader::unreadableText() const {
-  constexpr int kNamed = 10;
-  const QStringList& names = fileList_.unreadableNames;
-  QString text = QStringLiteral("These pictures are left out: their names are not valid UTF-8 text, "
-                                "so they cannot be opened by name.");
-  for (int i = 0; i < names.size() && i < kNamed; ++i) text += QLatin1Char('\n') + names[i];
-  if (names.size() > kNamed) text += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
-  return text;
+  if (!superseded() && !fileList_.unreadableNames.isEmpty())
+    ports_.prompts.showMessage(unreadableNamesText(fileList_.unreadableNames));
 }
 
 void makeThumbnailsSmaller(IThumbGrid& grid, settings::SettingsStore& settings) {

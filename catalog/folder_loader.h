@@ -40,8 +40,6 @@ class FolderLoader {
  private:
   // The status and progress bars at the end of a load, however it ended.
   void finish();
-  // What the user is told about pictures whose names cannot be used.
-  QString unreadableText() const;
 
   MainState& state_;
   ShownFolder& shown_;

@@ -122,4 +122,17 @@ std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
   return out;
 }
 
+bool isUnreadableName(const QString& folder, const QString& name) {
+  return name.contains(QChar::ReplacementCharacter) && !fileExists(folder + name);
+}
+
+QString unreadableNamesText(const QStringList& names) {
+  constexpr int kNamed = 10;
+  QString text = QStringLiteral("These pictures are left out: their names are not valid UTF-8 text, "
+                                "so they cannot be opened by name.");
+  for (int i = 0; i < names.size() && i < kNamed; ++i) text += QLatin1Char('\n') + names[i];
+  if (names.size() > kNamed) text += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
+  return text;
+}
+
 }  // namespace lvx

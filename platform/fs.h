@@ -31,6 +31,12 @@ struct FileInfo {
 bool queryFileInfo(const QString& path, FileInfo* info);
 
 bool fileExists(const QString& path);  // an existing entry that is not a folder
+// A listed name whose bytes are not UTF-8 comes back with replacement
+// characters; that text names no file in `folder` (and two such names could
+// read the same), so the file cannot be opened by it.
+bool isUnreadableName(const QString& folder, const QString& name);
+// The one message about pictures left out for such names (the first ten named).
+QString unreadableNamesText(const QStringList& names);
 bool folderExists(const QString& path);
 // Creates the folder and any missing folders above it.
 bool forceDirectories(const QString& path);

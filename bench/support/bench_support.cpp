@@ -1,13 +1,29 @@
 #include "support/bench_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace lvx::bench {
 
 bool quick() {
   const char* q = std::getenv("QUICK");
   return q && *q && std::strcmp(q, "0") != 0;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString corpusDir() {
+  if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
+  const auto bench = std::filesystem::path(__FILE__).parent_path().parent_path();
+  return QString::fromStdString((bench / "corpus").string());
 }
 
 }  // namespace lvx::bench

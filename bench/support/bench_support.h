@@ -2,12 +2,22 @@
 // Shared helpers of the benchmark programs.
 
 #include <QString>
+
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace lvx::bench {
 
 // True when the QUICK environment variable asks for a reduced run.
 bool quick();
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b);
+// The middle value (the mean of the two middle ones for an even count); 0 when empty.
+double median(std::vector<double> v);
+// The photographic corpus: LVX_BENCH_CORPUS, else bench/corpus of the source tree.
+QString corpusDir();
 
 // Prints one comparable figure: ours / anchor (lower is better).
 inline void printRatio(const char* name, double ours, double anchor, const char* anchorName) {

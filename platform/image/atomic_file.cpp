@@ -72,6 +72,12 @@ Status replaceFile(const QString& path, const QByteArray& bytes, bool durable) {
     }
   }
   if (exists && S_ISDIR(st.st_mode)) return failure(path, EISDIR);
+  // The rename would replace a file the user may not (or chose not to) write:
+  // a read-only file is refused as a direct write to it would be, also for
+  // root, who may write anything but should not overwrite what is marked
+  // read-only without being asked.
+  if (exists && S_ISREG(st.st_mode) && (::access(targetPath.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+    return failure(path, EACCES);
 
   const std::size_t slash = targetPath.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);

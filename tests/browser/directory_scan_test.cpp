@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace lvx {
 namespace {
 
@@ -19,7 +21,7 @@ using test::FakeScreenCursor;
 // build, which is the harness's real BuildNewThumbNail unless `fakeBuild`.
 struct ScanFixture : BrowserHarness {
   explicit ScanFixture(bool fakeBuild = false)
-      : scan(state, lists, tree, status, progress, pump, cursor, [this, fakeBuild](const QString& path) {
+      : scan(state, lists, tree, status, progress, pump, cursor, prompts, [this, fakeBuild](const QString& path) {
           built << path;
           if (onBuild) onBuild(path);
           if (!fakeBuild) builder.BuildNewThumbNail(path);
@@ -97,6 +99,26 @@ TEST(DirectoryScan, TheThumbnailStoreBuildsNothing) {
   EXPECT_TRUE(isThumbnailFileName("/p/THMB_a.jpg.jpg"));
   EXPECT_FALSE(isThumbnailFileName("/p/thmb.jpg"));
   EXPECT_FALSE(isThumbnailFileName("/p/thmb_/a.jpg"));
+}
+
+TEST(DirectoryScan, NamesThatAreNotUtf8AreLeftOutNamedOnceAndNeverShareARecord) {
+  ScanFixture f;
+  const QString good = f.addPicture("good.png", 40, 30);
+  const QByteArray png = test::encodeWithQt(test::makePicture(30, 20), "png");
+  for (const char* raw : {"bad\xff\xfe.png", "bad\xfe\xff.png"}) {
+    const QByteArray path = QFile::encodeName(f.pictures) + raw;
+    FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.constData(), 1, static_cast<size_t>(png.size()), file);
+    std::fclose(file);
+  }
+  f.tree.selected = f.pictures;
+  f.scan.run();
+  EXPECT_EQ(f.built, QStringList({good}));
+  EXPECT_EQ(f.recordCount(), 1);
+  ASSERT_EQ(f.prompts.messages.size(), 1);
+  EXPECT_TRUE(f.prompts.messages[0].contains("not valid UTF-8")) << f.prompts.messages[0].toStdString();
+  EXPECT_EQ(f.prompts.messages[0].count(QStringLiteral("bad")), 2);
 }
 
 // A tree of dummy pictures for the scan's control flow (the build is faked).

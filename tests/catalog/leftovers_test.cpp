@@ -28,6 +28,28 @@ void age(const QString& path, int seconds) {
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
+TEST(Leftovers, TheFirstStartRemovesWhatEarlierVersionsLeftWithoutMarkers) {
+  test::Sandbox box;
+  const QString program = box.mkdir("prog");
+  const QString old = box.write("prog/ThumbNails/home/ann/.Thmb_a.jpg.jpg.k3x9q.tmp", "half a thumbnail");
+  const QString thumbnail = box.write("prog/ThumbNails/home/ann/Thmb_c.jpg.jpg", "a thumbnail");
+  for (const QString& f : {old, thumbnail}) age(f, 30);
+
+  SessionStart s = beginSession(program);
+  EXPECT_TRUE(s.firstSweep);
+  EXPECT_EQ(s.deadRuns, 0);
+  EXPECT_FALSE(exists(old));
+  EXPECT_TRUE(exists(thumbnail));
+  EXPECT_TRUE(exists(program + ".Lumivex.swept"));
+
+  // From then on only a killed run makes a start walk the thumbnails.
+  const QString later = box.write("prog/ThumbNails/home/ann/.Thmb_b.jpg.jpg.aaaaa.tmp", "written by a live copy");
+  age(later, 30);
+  s = beginSession(program);
+  EXPECT_FALSE(s.firstSweep);
+  EXPECT_TRUE(exists(later));
+}
+
 TEST(Leftovers, AKilledRunsTemporaryFilesAreRemovedAtTheNextStart) {
   test::Sandbox box;
   const QString program = box.mkdir("prog");
@@ -38,6 +60,7 @@ TEST(Leftovers, AKilledRunsTemporaryFilesAreRemovedAtTheNextStart) {
   const QString thumbnail = box.write("prog/ThumbNails/home/ann/Thmb_c.jpg.jpg", "a thumbnail");
   const QString halfCatalog = box.write("prog/.Lumivex.dat.new", "half a catalog");
   for (const QString& f : {old, notOurs, thumbnail}) age(f, 30);
+  box.write("prog/.Lumivex.swept", "");  // walked once already
 
   // No run ended abruptly: a start walks no thumbnail folder.
   SessionStart s = beginSession(program);

@@ -115,25 +115,30 @@ TEST(SaveCommand, MetafilesAreNotWrittenAndNotRefreshed) {
 }
 
 TEST(SaveCommand, AFailedWriteIsReportedAndNothingIsRefreshed) {
-  for (bool readOnly : {false, true}) {
-    SCOPED_TRACE(readOnly ? "read-only folder" : "missing folder");
-    if (readOnly && ::geteuid() == 0) continue;  // root writes into read-only folders
+  enum class Fault { MissingFolder, ReadOnlyFolder, ReadOnlyFile };
+  for (Fault fault : {Fault::MissingFolder, Fault::ReadOnlyFolder, Fault::ReadOnlyFile}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    if (fault == Fault::ReadOnlyFolder && ::geteuid() == 0) continue;  // root writes into read-only folders
     SaveFixture f;
     const QString path = f.open("pics/pic.png");
     const QByteArray before = readAll(path);
     f.doc.picture = test::makePicture(64, 48, Qt::blue);
     const QString folder = QFileInfo(path).absolutePath();
-    if (readOnly)
+    if (fault == Fault::ReadOnlyFolder)
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    else if (fault == Fault::ReadOnlyFile)
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     else
       QDir(folder).removeRecursively();
     f.commands.save();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].contains(path)) << f.prompts.errors[0].toStdString();
-    EXPECT_EQ(readAll(path), readOnly ? before : QByteArray());
-    EXPECT_EQ(QFile::exists(path), readOnly);
+    const bool kept = fault != Fault::MissingFolder;
+    EXPECT_EQ(readAll(path), kept ? before : QByteArray());
+    EXPECT_EQ(QFile::exists(path), kept);
     EXPECT_TRUE(f.refreshed.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), kept ? 1 : 0);  // no temporary left
   }
 }
 

@@ -223,9 +223,11 @@ TEST_F(ViewerFixture, SaveAsDialogOffersTheFiltersAndTheJpegQuality) {
   QStringList filters;
   int shownQuality = -1;
   QString shownFolder;
+  bool asksBeforeOverwriting = false;
   whenModal([&] {
     auto* d = qobject_cast<SaveAsFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr);
+    asksBeforeOverwriting = d->acceptMode() == QFileDialog::AcceptSave && !d->testOption(QFileDialog::DontConfirmOverwrite);
     filters = d->nameFilters();
     shownQuality = d->quality()->value();
     shownFolder = d->directory().absolutePath();
@@ -238,6 +240,7 @@ TEST_F(ViewerFixture, SaveAsDialogOffersTheFiltersAndTheJpegQuality) {
   EXPECT_EQ(answer->path, folder + "new.jpg");
   EXPECT_EQ(answer->jpegQuality, 55);
   EXPECT_EQ(shownQuality, 70);
+  EXPECT_TRUE(asksBeforeOverwriting);
   EXPECT_EQ(shownFolder + "/", folder);
   ASSERT_EQ(filters.size(), 11);
   EXPECT_EQ(filters[1], "TIFF Bitmap (TIF;TIFF) (*.tif *.tiff)");
