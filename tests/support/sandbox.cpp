@@ -6,11 +6,18 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cstdio>
+
 namespace lvx::test {
 
 Sandbox::Sandbox() {
   root_ = dir_.path();
   if (!root_.endsWith(QLatin1Char('/'))) root_ += QLatin1Char('/');
+  // LVX_KEEP_SANDBOX=1 keeps what a test wrote, to look at it afterwards.
+  if (qEnvironmentVariableIntValue("LVX_KEEP_SANDBOX") == 1) {
+    dir_.setAutoRemove(false);
+    std::fprintf(stderr, "sandbox kept: %s\n", qPrintable(root_));
+  }
 }
 
 QString Sandbox::mkdir(const QString& relative) const {
