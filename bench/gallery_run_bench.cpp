@@ -49,16 +49,7 @@ using lvx::bench::corpusDir;
 using lvx::bench::median;
 using lvx::bench::seconds;
 
-bool run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using lvx::bench::run;
 
 // The run's windows, silent: the wizard says Ok, nothing is shown.
 struct SilentWindows : gallery::IGalleryWizard, IProgressDialog, IPrompts, IDesktop, IMessagePump {

@@ -55,17 +55,7 @@ QStringList jpegFiles(const QString& folder, int limit) {
   return files.mid(0, limit);
 }
 
-// Runs a program and waits for it; false when it cannot start or fails.
-bool run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using lvx::bench::run;
 
 void warmPageCache(const QStringList& files) {
   for (const QString& f : files) {

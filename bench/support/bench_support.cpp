@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace lvx::bench {
 
@@ -24,6 +28,17 @@ QString corpusDir() {
   if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);
   const auto bench = std::filesystem::path(__FILE__).parent_path().parent_path();
   return QString::fromStdString((bench / "corpus").string());
+}
+
+bool run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace lvx::bench

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace lvx::bench {
@@ -18,6 +19,9 @@ double seconds(Clock::time_point a, Clock::time_point b);
 double median(std::vector<double> v);
 // The photographic corpus: LVX_BENCH_CORPUS, else bench/corpus of the source tree.
 QString corpusDir();
+// Runs a program (searched in PATH) and waits for it; false when it cannot
+// start or fails.
+bool run(const std::vector<std::string>& args);
 
 // Prints one comparable figure: ours / anchor (lower is better).
 inline void printRatio(const char* name, double ours, double anchor, const char* anchorName) {

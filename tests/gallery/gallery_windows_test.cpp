@@ -9,6 +9,7 @@
 #include "platform/settings/settings_keys.h"
 #include "platform/widgets/folder_tree_view.h"
 #include "platform/widgets/image_view.h"
+#include "support/gallery_fakes.h"
 #include "support/modal_script.h"
 #include "support/qstring_printer.h"
 #include "support/qt_app.h"
@@ -199,16 +200,6 @@ TEST_F(GalleryWindowsTest, ChoicesOfThePageColoursStayWhenTheWizardIsCancelled) 
   EXPECT_FALSE(store.exists(keys::HtmlFormat.path));
 }
 
-class AnsweringColorDialog : public IColorDialog {
- public:
-  std::optional<QColor> pick(const QColor& start) override {
-    starts.push_back(start);
-    return answer;
-  }
-  std::optional<QColor> answer;
-  std::vector<QColor> starts;
-};
-
 class AnsweringFileDialog : public IPictureFileDialog {
  public:
   std::optional<QString> open(const QString& folder, const QString& filter) override {
@@ -222,7 +213,7 @@ class AnsweringFileDialog : public IPictureFileDialog {
 
 TEST_F(GalleryWindowsTest, PageColoursDialogShowsAndStoresEachChoiceAtOnce) {
   TForm13 f(store);
-  AnsweringColorDialog colours;
+  test::ScriptedColorDialog colours;
   AnsweringFileDialog files;
   f.setDialogs(&colours, &files);
   f.show();

@@ -3,6 +3,7 @@
 
 #include "gallery/page_colours.h"
 
+#include "support/gallery_fakes.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ namespace lvx::gallery {
 namespace {
 
 namespace keys = settings::keys;
-
-class ScriptedColorDialog : public IColorDialog {
- public:
-  std::optional<QColor> pick(const QColor& start) override {
-    starts.push_back(start);
-    return answer;
-  }
-  std::optional<QColor> answer;
-  std::vector<QColor> starts;
-};
 
 class ScriptedFileDialog : public IPictureFileDialog {
  public:
@@ -81,7 +72,7 @@ TEST(PageColours, BeforeAnyChoiceTheInitialColoursApply) {
 TEST(PageColours, AConfirmedColourIsStoredAtOnceACancelledOneChangesNothing) {
   settings::SettingsStore store;
   PageColours colours(store);
-  ScriptedColorDialog dialog;
+  test::ScriptedColorDialog dialog;
   dialog.answer = QColor(0, 0, 255);
   EXPECT_EQ(colours.choose(PageColour::Link, dialog), QColor(0, 0, 255));
   EXPECT_EQ(settings::read(store, keys::LinkTextColor), "#0000FF");

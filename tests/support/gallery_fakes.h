@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lvx::test {
@@ -68,6 +69,17 @@ class FakeWizard : public gallery::IGalleryWizard {
   int calls = 0;
   QString offered;
   std::function<void()> onExecute;  // "the user's edits", run before the answer
+};
+
+// Answers the colour dialog with `answer` (nothing: cancelled), noting each start colour.
+class ScriptedColorDialog : public gallery::IColorDialog {
+ public:
+  std::optional<QColor> pick(const QColor& start) override {
+    starts.push_back(start);
+    return answer;
+  }
+  std::optional<QColor> answer;
+  std::vector<QColor> starts;
 };
 
 }  // namespace lvx::test

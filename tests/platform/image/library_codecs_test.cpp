@@ -62,7 +62,7 @@ struct PngSpec {
   bool interlaced = false;
 };
 
-// Writes the spec's picture with libpng and returns what it shows.
+// Writes the case's picture with libpng and returns what it shows.
 QImage writePng(const QString& path, const PngSpec& s) {
   const int maxValue = (1 << s.depth) - 1;
   const bool palette = s.colourType == PNG_COLOR_TYPE_PALETTE;
@@ -194,7 +194,7 @@ struct TiffSpec {
   std::uint32_t rowsPerStrip = 0;  // 0: libtiff's default
 };
 
-// Writes the spec's picture with libtiff and returns what it shows.
+// Writes the case's picture with libtiff and returns what it shows.
 QImage writeTiff(const QString& path, const TiffSpec& s, int width = kW, int height = kH) {
   const int maxValue = (1 << s.bits) - 1;
   const bool palette = s.photometric == PHOTOMETRIC_PALETTE;
