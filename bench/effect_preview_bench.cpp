@@ -36,11 +36,7 @@ using lvx::bench::seconds;
 
 // Processor time of the whole process (libvips' worker threads included):
 // less sensitive than wall time to other work on the machine.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
+double cpuSeconds() { return lvx::bench::processCpuSeconds(); }
 
 // The corpus' first 12-megapixel photograph; a synthetic one of the same
 // size when the corpus has not been made.

@@ -52,11 +52,7 @@ struct Timing {
   double wall = 0, cpu = 0;
 };
 
-double cpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double cpuSeconds() { return lvx::bench::processCpuSeconds(); }
 
 struct Stopwatch {
   Clock::time_point wall0 = Clock::now();

@@ -44,11 +44,7 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 // Processor time of the whole process (the decoding thread and Qt's pool
 // included), in ms: steadier than wall time on a busy machine.
-double processCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + t.tv_nsec * 1e-6;
-}
+double processCpuMs() { return lvx::bench::processCpuSeconds() * 1e3; }
 
 using lvx::bench::corpusDir;
 using lvx::bench::median;

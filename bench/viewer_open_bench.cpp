@@ -40,11 +40,7 @@ using lvx::bench::seconds;
 
 // Processor time of this thread: less sensitive than wall time to other work
 // on the machine.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
+double cpuSeconds() { return lvx::bench::threadCpuSeconds(); }
 
 struct JumpError {
   jpeg_error_mgr pub;

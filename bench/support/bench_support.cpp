@@ -1,6 +1,7 @@
 #include "support/bench_support.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,20 @@ double median(std::vector<double> v) {
   const std::size_t n = v.size();
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+namespace {
+
+double cpuSecondsOf(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+double processCpuSeconds() { return cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID); }
+
+double threadCpuSeconds() { return cpuSecondsOf(CLOCK_THREAD_CPUTIME_ID); }
 
 QString corpusDir() {
   if (const char* env = std::getenv("LVX_BENCH_CORPUS"); env && *env) return QString::fromLocal8Bit(env);

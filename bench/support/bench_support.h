@@ -17,6 +17,10 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b);
 // The middle value (the mean of the two middle ones for an even count); 0 when empty.
 double median(std::vector<double> v);
+// Processor time of the whole process (worker threads included) and of the
+// calling thread alone, in seconds.
+double processCpuSeconds();
+double threadCpuSeconds();
 // The photographic corpus: LVX_BENCH_CORPUS, else bench/corpus of the source tree.
 QString corpusDir();
 // Runs a program (searched in PATH) and waits for it; false when it cannot
