@@ -61,7 +61,10 @@ CREATE INDEX "Userdefine" ON "Lumivex" ("Userdefine" COLLATE NOCASE);
 
 // The table's order: "Filename" ignoring case, ties by identity. Every cursor
 // move runs through the "Filename" index in this order.
-constexpr const char* kOrder = " ORDER BY \"Filename\" COLLATE NOCASE, \"id\" LIMIT 1";
+#define LVX_TABLE_ORDER " ORDER BY \"Filename\" COLLATE NOCASE, \"id\""
+constexpr const char* kOrder = LVX_TABLE_ORDER " LIMIT 1";
+constexpr const char* kWalkOrder = LVX_TABLE_ORDER;  // next(): a walk steps on through it
+#undef LVX_TABLE_ORDER
 
 // NOTE: the connection keeps one transaction open between calls: a read
 // transaction, or a write transaction opened by the first post or deletion of
@@ -189,6 +192,12 @@ struct CatalogTable::Statements {
   sqlite3_stmt* locateNoCase = nullptr;
   sqlite3_stmt* first = nullptr;
   sqlite3_stmt* after = nullptr;
+  // The same select as `after`, kept stepping by next() while nothing was
+  // written and the snapshot lasts: one step per record instead of a seek.
+  sqlite3_stmt* walk = nullptr;
+  bool walking = false;
+  std::int64_t walkId = 0;  // the record the walk stepped to last
+  QString walkFilename;
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* update = nullptr;
   sqlite3_stmt* merge = nullptr;
@@ -215,8 +224,8 @@ struct CatalogTable::Statements {
 
   QByteArray key;  // UTF-8 of the path being looked up (bound without copying)
 
-  sqlite3_stmt** all[12] = {&locateExact, &locateNoCase, &first,     &after,      &insert, &update,
-                            &merge,       &remove,       &count,     &beginRead,  &beginWrite, &commit};
+  sqlite3_stmt** all[13] = {&locateExact, &locateNoCase, &first,  &after,     &walk,       &insert, &update,
+                            &merge,       &remove,       &count,  &beginRead, &beginWrite, &commit};
 
   bool prepare(sqlite3* db, QString* error) {
     const QString select = QStringLiteral("SELECT %1 FROM \"Lumivex\" ").arg(QLatin1String(kColumns));
@@ -230,6 +239,7 @@ struct CatalogTable::Statements {
         // The collation on the right-hand side makes this a range of the
         // "Filename" index (on the left it would be a scan from the start).
         select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)" + order,
+        select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)" + QLatin1String(kWalkOrder),
         "INSERT INTO \"Lumivex\" (\"Filename\", \"Filestore\", \"Keywords\", \"Spare\", \"Filesize\", "
         "\"Width\", \"Height\", \"Time\", \"Date\", \"Userdescrip\", \"Userdefine\") "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
@@ -261,7 +271,17 @@ struct CatalogTable::Statements {
     return true;
   }
 
+  // Ends the walk, releasing what it reads (before a write, a commit or a
+  // new snapshot).
+  void endWalk() {
+    if (!walking) return;
+    sqlite3_reset(walk);
+    sqlite3_clear_bindings(walk);
+    walking = false;
+  }
+
   void finalize() {
+    walking = false;
     for (sqlite3_stmt** st : all) {
       sqlite3_finalize(*st);
       *st = nullptr;
@@ -517,6 +537,7 @@ bool CatalogTable::openConnection(QString* error) {
 
 void CatalogTable::closeConnection() {
   if (timer_) timer_->timer.stop();
+  stmts_->endWalk();
   stmts_->finalize();
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -600,6 +621,7 @@ void CatalogTable::followReplacedFile(Clock::time_point t) {
   if (files::fileIdOf(filePath()) == fileId_) return;
   // Another copy of the program set the file aside (or it was deleted): go on
   // with the catalog that stands there now.
+  stmts_->endWalk();
   if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
   closeConnection();
   open();
@@ -641,6 +663,7 @@ void CatalogTable::beginReading(Clock::time_point t) {
     if (pendingWrites_ > 0 || t - txnStart_ < kCommitInterval) return;
     commitOpen();
   }
+  stmts_->endWalk();
   StepGuard guard{stmts_->beginRead};
   if (sqlite3_step(stmts_->beginRead) != SQLITE_DONE) return;  // then each statement reads on its own
   stmts_->cachedCount = -1;
@@ -649,6 +672,7 @@ void CatalogTable::beginReading(Clock::time_point t) {
 }
 
 bool CatalogTable::beginWriting() {
+  stmts_->endWalk();
   // A read transaction is ended first, so the write never meets a stale
   // snapshot (and the lookup under the write lock sees every record).
   if (!sqlite3_get_autocommit(db_) && pendingWrites_ == 0) commitOpen();
@@ -671,6 +695,7 @@ bool CatalogTable::beginWriting() {
 
 bool CatalogTable::commitOpen() {
   if (!db_) return true;
+  stmts_->endWalk();
   const int writes = pendingWrites_;
   if (sqlite3_get_autocommit(db_)) {
     pendingWrites_ = 0;
@@ -803,9 +828,24 @@ bool CatalogTable::next() {
   cancel();
   if (eof_) return false;
   Statements& s = *stmts_;
-  beginReading(now());
-  const int rc = fetchAfter(s.after, s.posFilename, s.posId, &current_);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, QStringLiteral("next record"));
+  beginReading(now());  // a renewed snapshot ends the walk
+  // The walk goes on from where it stopped while the cursor still stands
+  // there; after a move, a write or a commit it seeks its place again.
+  if (!s.walking || s.walkId != s.posId || s.walkFilename != s.posFilename) {
+    s.endWalk();
+    bindText(s.walk, 1, s.posFilename);
+    sqlite3_bind_int64(s.walk, 2, s.posId);
+    s.walking = true;
+  }
+  const int rc = sqlite3_step(s.walk);
+  if (rc == SQLITE_ROW) {
+    readRecord(s.walk, &current_);
+    s.walkId = current_.id;
+    s.walkFilename = current_.Filename;
+  } else {
+    s.endWalk();
+    if (rc != SQLITE_DONE) fail(rc, QStringLiteral("next record"));
+  }
   const bool found = land(rc == SQLITE_ROW);
   if (damaged_) recoverFromDamage();  // the walk ends: its place was in the old catalog
   return found && db_;

@@ -517,6 +517,46 @@ TEST_F(CatalogTableTest, RecordsAnotherCopyStoresBecomeVisibleWithinHalfASecond)
   EXPECT_TRUE(table.locate("/s/theirs.jpg", LocateOptions::none()));
 }
 
+// next() steps one open select while it can; a move, a write or a renewed
+// snapshot makes it seek its place again.
+TEST_F(CatalogTableTest, AWalkGoesOnFromTheCursorAfterMovesWritesAndNewSnapshots) {
+  const auto clock = CatalogTableAccess::useManualClock(table);
+  for (const char* name : {"/w/a.jpg", "/w/c.jpg", "/w/e.jpg", "/w/h.jpg"}) add(name);
+  ASSERT_TRUE(table.flushBuffers());
+  const auto at = [&] { return table.current().Filename; };
+
+  ASSERT_TRUE(table.first());
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(at(), "/w/c.jpg");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(table.filePath()).constData(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 2000);
+  ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Lumivex (Filename, Filestore) VALUES ('/w/f.jpg', '/t')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(at(), "/w/e.jpg");  // the snapshot the walk began in
+  clock->advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(at(), "/w/f.jpg");  // a new snapshot: the record another copy stored
+
+  ASSERT_TRUE(table.locate("/w/a.jpg", LocateOptions::none()));
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(at(), "/w/c.jpg");  // on from where the cursor was moved to
+
+  ASSERT_TRUE(table.deleteRecord());
+  EXPECT_EQ(at(), "/w/e.jpg");
+  table.edit();
+  table.current().Filename = "/w/g.jpg";  // moves the record past the next one
+  ASSERT_TRUE(table.post());
+  ASSERT_TRUE(table.next());
+  EXPECT_EQ(at(), "/w/h.jpg");
+  EXPECT_FALSE(table.next());
+  EXPECT_EQ(walk(), (std::vector<std::pair<QString, std::int64_t>>{
+                        {"/w/a.jpg", 1}, {"/w/f.jpg", 5}, {"/w/g.jpg", 3}, {"/w/h.jpg", 4}}));
+}
+
 TEST_F(CatalogTableTest, AFailedWriteIsReportedAndToldOnce) {
   // Another connection holds the write lock past our wait: busy.
   sqlite3* other = nullptr;
