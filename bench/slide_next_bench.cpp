@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
 
   // Where a cold slide's time goes: the half-scale decode and the fit to the
   // screen, each alone; and one paint of the window.
-  std::vector<double> halfDecode, fit, paint;
+  // And the floor no DCT scale goes below: a 1/8-scale decode, where the
+  // inverse DCT and colour work all but vanish and the entropy decode remains.
+  std::vector<double> halfDecode, fit, paint, eighthDecode;
   std::vector<double> prefetched, cold, anchor;
   std::vector<double> prefetchedCpu, coldCpu, anchorCpu;
   std::vector<unsigned char> pixels;
@@ -205,9 +207,16 @@ int main(int argc, char** argv) {
     halfDecode.push_back(ms(t0, t1));
     fit.push_back(ms(t1, t2));
     paint.push_back(ms(t2, t3));
+    t0 = Clock::now();
+    if (!image::jpeg::decode(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 8))
+      return 1;
+    eighthDecode.push_back(ms(t0, Clock::now()));
   }
   std::printf("-- cold slide by step, ms: half-scale decode %.2f, fit to the screen %.2f, paint %.2f\n",
               median(halfDecode), median(fit), median(paint));
+  std::printf("-- entropy decode floor (1/8-scale decode), ms: %.2f = %.3f of the bare full-size decode\n",
+              median(eighthDecode), median(eighthDecode) / median(anchor));
   const double p = median(prefetched), c = median(cold), f = median(anchor);
   std::printf("-- medians of %d rounds, ms: prefetched %.2f, cold %.2f, bare full-size decode %.2f\n", rounds, p, c,
               f);
