@@ -61,10 +61,7 @@ CREATE INDEX "Userdefine" ON "Lumivex" ("Userdefine" COLLATE NOCASE);
 
 // The table's order: "Filename" ignoring case, ties by identity. Every cursor
 // move runs through the "Filename" index in this order.
-#define LVX_TABLE_ORDER " ORDER BY \"Filename\" COLLATE NOCASE, \"id\""
-constexpr const char* kOrder = LVX_TABLE_ORDER " LIMIT 1";
-constexpr const char* kWalkOrder = LVX_TABLE_ORDER;  // next(): a walk steps on through it
-#undef LVX_TABLE_ORDER
+constexpr const char* kOrder = " ORDER BY \"Filename\" COLLATE NOCASE, \"id\"";
 
 // NOTE: the connection keeps one transaction open between calls: a read
 // transaction, or a write transaction opened by the first post or deletion of
@@ -196,8 +193,7 @@ struct CatalogTable::Statements {
   // written and the snapshot lasts: one step per record instead of a seek.
   sqlite3_stmt* walk = nullptr;
   bool walking = false;
-  std::int64_t walkId = 0;  // the record the walk stepped to last
-  QString walkFilename;
+  std::int64_t walkId = 0;  // the record it stepped to last (a write ends the walk: the id suffices)
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* update = nullptr;
   sqlite3_stmt* merge = nullptr;
@@ -229,17 +225,19 @@ struct CatalogTable::Statements {
 
   bool prepare(sqlite3* db, QString* error) {
     const QString select = QStringLiteral("SELECT %1 FROM \"Lumivex\" ").arg(QLatin1String(kColumns));
-    const QString order = QLatin1String(kOrder);
+    const QString walkOrder = QLatin1String(kOrder);  // next() steps on through it
+    const QString order = walkOrder + " LIMIT 1";
+    // The collation on the right-hand side makes this a range of the
+    // "Filename" index (on the left it would be a scan from the start).
+    const QString afterCursor = select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)";
     const QString sql[] = {
         // The NOCASE term lets the lookup use the "Filename" index; the BINARY
         // term then keeps only exact matches.
         select + "WHERE \"Filename\" = ?1 COLLATE NOCASE AND \"Filename\" = ?1 COLLATE BINARY" + order,
         select + "WHERE \"Filename\" = ?1 COLLATE NOCASE" + order,
         select + order,
-        // The collation on the right-hand side makes this a range of the
-        // "Filename" index (on the left it would be a scan from the start).
-        select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)" + order,
-        select + "WHERE (\"Filename\", \"id\") > (?1 COLLATE NOCASE, ?2)" + QLatin1String(kWalkOrder),
+        afterCursor + order,
+        afterCursor + walkOrder,
         "INSERT INTO \"Lumivex\" (\"Filename\", \"Filestore\", \"Keywords\", \"Spare\", \"Filesize\", "
         "\"Width\", \"Height\", \"Time\", \"Date\", \"Userdescrip\", \"Userdefine\") "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
@@ -537,7 +535,6 @@ bool CatalogTable::openConnection(QString* error) {
 
 void CatalogTable::closeConnection() {
   if (timer_) timer_->timer.stop();
-  stmts_->endWalk();
   stmts_->finalize();
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -831,7 +828,7 @@ bool CatalogTable::next() {
   beginReading(now());  // a renewed snapshot ends the walk
   // The walk goes on from where it stopped while the cursor still stands
   // there; after a move, a write or a commit it seeks its place again.
-  if (!s.walking || s.walkId != s.posId || s.walkFilename != s.posFilename) {
+  if (!s.walking || s.walkId != s.posId) {
     s.endWalk();
     bindText(s.walk, 1, s.posFilename);
     sqlite3_bind_int64(s.walk, 2, s.posId);
@@ -841,7 +838,6 @@ bool CatalogTable::next() {
   if (rc == SQLITE_ROW) {
     readRecord(s.walk, &current_);
     s.walkId = current_.id;
-    s.walkFilename = current_.Filename;
   } else {
     s.endWalk();
     if (rc != SQLITE_DONE) fail(rc, QStringLiteral("next record"));
@@ -990,15 +986,18 @@ bool CatalogTable::postOnce() {
   return afterWrite();  // false when the commit it made lost the batch, this record with it
 }
 
-bool CatalogTable::post() {
-  if (!db_ || (state_ != State::Append && state_ != State::Edit)) return false;
+bool CatalogTable::beginChange() {
   lastFailure_ = Failure::None;
   lastError_.clear();
-  if (readOnly_) {
-    lastFailure_ = Failure::ReadOnly;
-    lastError_ = QStringLiteral("The catalog %1 is open for reading only").arg(filePath());
-    return false;
-  }
+  if (!readOnly_) return true;
+  lastFailure_ = Failure::ReadOnly;
+  lastError_ = QStringLiteral("The catalog %1 is open for reading only").arg(filePath());
+  return false;
+}
+
+bool CatalogTable::post() {
+  if (!db_ || (state_ != State::Append && state_ != State::Edit)) return false;
+  if (!beginChange()) return false;
   bool ok = postOnce();
   if (!ok && damaged_ && recoverFromDamage()) ok = postOnce();
   if (!ok && !damaged_ && lastFailure_ != Failure::None && lastFailure_ != Failure::Damaged)
@@ -1043,13 +1042,7 @@ bool CatalogTable::deleteRecord() {
   }
   cancel();  // an edit in progress: the stored record is the one deleted
   if (eof_) return false;
-  lastFailure_ = Failure::None;
-  lastError_.clear();
-  if (readOnly_) {
-    lastFailure_ = Failure::ReadOnly;
-    lastError_ = QStringLiteral("The catalog %1 is open for reading only").arg(filePath());
-    return false;
-  }
+  if (!beginChange()) return false;
   const bool ok = deleteOnce();
   // A damaged catalog is replaced by an empty one: nothing is left to delete.
   if (damaged_) recoverFromDamage();

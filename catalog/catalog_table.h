@@ -183,6 +183,9 @@ class CatalogTable {
   bool locateOnce(const QString& path, LocateOptions options);
   bool postOnce();
   bool deleteOnce();
+  // Starts a change: clears the last failure, or records the read-only
+  // refusal and returns false.
+  bool beginChange();
   // Records a failure; a damaged file is marked for recoverFromDamage().
   void fail(int rc, const QString& what);
   // Queues a text for the user; one with a non-zero key only once per table.
