@@ -32,9 +32,7 @@ class GridKeysTest : public MainWindowTest {
       paths << path;
     }
     form = makeForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }));
+    ASSERT_TRUE(showActive(*form));
     form->JamShellTree1->selectFolder(pictures);
     ASSERT_EQ(form->ImageEnMView1->imageCount(), 5);
     grid()->setFocus();

@@ -40,9 +40,7 @@ struct HelpThroughTheWindow : MainWindowTest {
     // The help file the program ships, in the program folder.
     ASSERT_TRUE(QFile::copy(QStringLiteral(LVX_SOURCE_DIR "/app/lumivex.hlp"), programFolder + "lumivex.hlp"));
     form = makeForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }));
+    ASSERT_TRUE(showActive(*form));
   }
 };
 

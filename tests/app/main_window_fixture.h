@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,6 +43,13 @@ class MainWindowTest : public ::testing::Test {
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+  }
+
+  // Shows the window and waits until it is the active one (keys reach it).
+  static bool showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return waitFor([&] { return window.isActiveWindow(); });
   }
 
   test::Sandbox sandbox;

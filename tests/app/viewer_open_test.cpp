@@ -35,9 +35,7 @@ struct ViewerFromGrid : MainWindowTest {
       paths << path;
     }
     form = makeForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }));
+    ASSERT_TRUE(showActive(*form));
     form->JamShellTree1->selectFolder(pictures);
     ASSERT_EQ(form->ImageEnMView1->imageCount(), 3);
     form->ImageEnMView1->setFocus();

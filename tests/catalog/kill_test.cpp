@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_table.h"
 #include "support/browser_harness.h"
+#include "support/catalog_access.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -22,6 +23,8 @@
 
 namespace lvx {
 namespace {
+
+using catalog::queryInt;
 
 constexpr int kPictures = 48;
 constexpr double kCommitSeconds = 0.5;
@@ -50,15 +53,6 @@ double modifiedAt(const QString& path) {
   _exit(0);
 }
 
-int countRows(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  int n = -1;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    n = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  return n;
-}
-
 struct AfterKill {
   int records = 0;
   int builtThisRun = 0;    // thumbnails written by the killed load
@@ -81,13 +75,13 @@ AfterKill checkAfterKill(const QString& programFolder, double startedAt) {
   EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
   sqlite3_finalize(st);
-  EXPECT_EQ(countRows(db,
+  EXPECT_EQ(queryInt(db,
                       "SELECT count(*) FROM Lumivex WHERE Filename IS NULL OR Filename = '' OR "
                       "Filestore IS NULL OR Filestore = '' OR Filesize IS NULL OR Width IS NULL OR "
                       "Height IS NULL OR Time IS NULL OR Date IS NULL"),
             0);
-  EXPECT_EQ(countRows(db, "SELECT count(*) - count(DISTINCT Filename) FROM Lumivex"), 0);
-  r.records = countRows(db, "SELECT count(*) FROM Lumivex");
+  EXPECT_EQ(queryInt(db, "SELECT count(*) - count(DISTINCT Filename) FROM Lumivex"), 0);
+  r.records = queryInt(db, "SELECT count(*) FROM Lumivex");
   std::set<QString> recorded;
   if (sqlite3_prepare_v2(db, "SELECT Filestore FROM Lumivex", -1, &st, nullptr) == SQLITE_OK)
     while (sqlite3_step(st) == SQLITE_ROW)

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_table.h"
 #include "support/browser_harness.h"
+#include "support/catalog_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,15 +48,6 @@ std::array<int, 2> runTwoAtOnce(const std::function<bool(int which)>& body) {
   return codes;
 }
 
-int scalar(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  int n = -1;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    n = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  return n;
-}
-
 struct CatalogCounts {
   int records = -1;
   int duplicates = -1;
@@ -67,9 +59,9 @@ CatalogCounts countCatalog(const QString& file) {
   CatalogCounts c;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    c.records = scalar(db, "SELECT count(*) FROM Lumivex");
-    c.duplicates = scalar(db, "SELECT count(*) - count(DISTINCT Filename) FROM Lumivex");
-    c.incomplete = scalar(db, "SELECT count(*) FROM Lumivex WHERE Filestore IS NULL OR Filestore = '' OR "
+    c.records = queryInt(db, "SELECT count(*) FROM Lumivex");
+    c.duplicates = queryInt(db, "SELECT count(*) - count(DISTINCT Filename) FROM Lumivex");
+    c.incomplete = queryInt(db, "SELECT count(*) FROM Lumivex WHERE Filestore IS NULL OR Filestore = '' OR "
                               "Filesize IS NULL");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
