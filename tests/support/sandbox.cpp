@@ -65,7 +65,7 @@ QByteArray encodeWithQt(const QImage& image, const char* format, int quality) {
   return out;
 }
 
-QString testdataDir() { return QStringLiteral(LVX_TESTDATA_DIR "/"); }
+QString testdataDir() { return QStringLiteral(LVX_TEST_DATA "/pictures/"); }
 QString fixturesDir() { return QStringLiteral(LVX_TEST_DATA "/"); }
 
 }  // namespace lvx::test

@@ -35,7 +35,7 @@ QImage makePicture(int width, int height, QColor tint = QColor(200, 80, 40));
 QByteArray encodeWithQt(const QImage& image, const char* format, int quality = -1);
 
 // The folder of the shared test pictures and of our own fixtures.
-QString testdataDir();   // ../shared/testdata/
+QString testdataDir();   // tests/data/pictures/: real-world and malformed pictures
 QString fixturesDir();   // tests/data/
 
 }  // namespace lvx::test
