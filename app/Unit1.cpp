@@ -310,8 +310,8 @@ void TForm1::JfCApplication1BeforeLoaded() {
 
   // The remembered folder is selected (and so loaded) once the window is up,
   // from the message loop: the user sees its cells arrive and can pick
-  // another folder or close meanwhile.
-  // A first start (no "LastDir") shows the user's pictures.
+  // another folder or close meanwhile. A first start (no "LastDir") shows
+  // the user's pictures folder, else home.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
   rememberedFolder_ = lastDir != QLatin1String(settings::keys::LastDir.def) ? lastDir : firstStartFolder();
 }

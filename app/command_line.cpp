@@ -21,15 +21,17 @@ QString withSlash(QString path) {
 
 }  // namespace
 
-bool asksForHelpOrVersion(const QStringList& arguments) {
+bool answerableWithoutDisplay(const QStringList& arguments) {
   static const QStringList kAsks = {QStringLiteral("-h"), QStringLiteral("-?"), QStringLiteral("--help"),
                                     QStringLiteral("--help-all"), QStringLiteral("-v"),
                                     QStringLiteral("--version")};
+  bool options = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("--")) return false;  // what follows is a path
+    if (arguments[i] == QLatin1String("--")) break;  // what follows are paths
     if (kAsks.contains(arguments[i])) return true;
+    options = options || arguments[i].startsWith(QLatin1Char('-'));
   }
-  return false;
+  return !options && parseCommandLine(arguments).action == CommandLine::Action::Fail;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {

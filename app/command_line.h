@@ -17,9 +17,10 @@ struct CommandLine {
   QString path;  // the FOLDER or PICTURE as given; empty when none
 };
 
-// True when the arguments ask for help or the version, which are printed
-// without a display (the window system is not even started).
-bool asksForHelpOrVersion(const QStringList& arguments);
+// True when the arguments can be answered without a display (the window
+// system is not even started): they ask for help or the version, or they
+// are wrong and hold no option the window system might take (two paths).
+bool answerableWithoutDisplay(const QStringList& arguments);
 
 // Parses the arguments (the program name first), after the window system
 // took its own options out.

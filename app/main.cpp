@@ -32,8 +32,8 @@ int answer(const lvx::app::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version need no display.
-  if (lvx::app::asksForHelpOrVersion(rawArguments(argc, argv))) {
+  // --help, --version and a wrong command line need no display.
+  if (lvx::app::answerableWithoutDisplay(rawArguments(argc, argv))) {
     QCoreApplication core(argc, argv);
     return answer(lvx::app::parseCommandLine(QCoreApplication::arguments()));
   }

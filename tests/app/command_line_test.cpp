@@ -48,10 +48,26 @@ TEST(CommandLine, TakesOnePathAnswersHelpAndVersionAndRefusesTheRest) {
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.path, c.path);
     EXPECT_TRUE(line.text.contains(c.textHas)) << line.text.toStdString();
-    EXPECT_EQ(asksForHelpOrVersion(c.args), c.action == Action::ShowHelp || c.action == Action::ShowVersion);
   }
-  // After "--" even "--help" is a path.
-  EXPECT_FALSE(asksForHelpOrVersion({"lumivex", "--", "--help"}));
+  // Help, the version and two paths are answered before the window system
+  // starts; an unknown option may be the window system's own.
+  struct Early {
+    QStringList args;
+    bool early;
+  } early[] = {
+      {{"lumivex", "--help"}, true},
+      {{"lumivex", "pics", "-v"}, true},
+      {{"lumivex", "one", "two"}, true},
+      {{"lumivex"}, false},
+      {{"lumivex", "pics"}, false},
+      {{"lumivex", "-platform", "offscreen", "pics"}, false},
+      {{"lumivex", "--bogus"}, false},
+      {{"lumivex", "--", "--help"}, false},  // after "--", a path
+  };
+  for (const Early& e : early) {
+    SCOPED_TRACE(e.args.join(' ').toStdString());
+    EXPECT_EQ(answerableWithoutDisplay(e.args), e.early);
+  }
 }
 
 TEST(CommandLine, AFolderOpensItselfAFileItsFolderAndAMissingPathIsTold) {

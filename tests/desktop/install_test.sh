@@ -3,7 +3,8 @@
 # staging folder (DESTDIR) as `make install` does, checks the tree against
 # desktop/installed-files.txt, validates the menu entry and the AppStream
 # metadata, runs the installed program's --version and --help without a
-# display, then uninstalls and checks that nothing is left.
+# display (and its refusal of two paths), then uninstalls and checks that
+# nothing is left.
 set -euo pipefail
 build=${1:?build folder}
 source=${2:?source folder}
@@ -42,6 +43,11 @@ says=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/lumivex" 
 [ "$says" = "Lumivex $version" ] || fail "--version said '$says', the metadata names $version"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/lumivex" --help | grep -q 'FOLDER | PICTURE' \
   || fail "--help does not show the arguments"
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/lumivex" one two 2>"$stage/err"; then
+  fail "two paths were taken"
+fi
+grep -q 'one folder or picture' "$stage/err" || fail "two paths: $(cat "$stage/err")"
+rm -f "$stage/err"
 
 DESTDIR="$stage" "$source/scripts/uninstall" "$prefix" >/dev/null
 left=$(find "$stage" -type f -o -type l)
