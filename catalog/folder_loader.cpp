@@ -2,15 +2,12 @@
 
 #include "platform/settings/settings_keys.h"
 
+#include <optional>
+
 namespace lvx {
 
 namespace keys = settings::keys;
 
-namespace {
-
-// True when the picture on disk is not the one the record describes: its size
-// or its last-write time changed. A shift of exactly one hour is the same
-// instant seen across a daylight-saving change, not an edit.
 bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
   if (rec.Filesize && *rec.Filesize != listed.size) return true;
   if (!rec.Date || !rec.Time) return false;
@@ -20,6 +17,15 @@ bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
     if (date == *rec.Date && time == *rec.Time) return false;
   }
   return true;
+}
+
+namespace {
+
+// What the grid's order compares, from the listing and the record.
+PictureFacts factsOf(const ListedFile& listed, const catalog::Record& rec) {
+  PictureFacts facts = PictureFacts::of(listed);
+  readTakenField(rec.Spare, &facts);
+  return facts;
 }
 
 }  // namespace
@@ -59,6 +65,9 @@ void FolderLoader::selectionChanged() {
   // A load started inside one of this load's message-serving calls replaces
   // everything this one set up; so does the close event.
   const int generation = ++generation_;
+  // The folder watch changes nothing while this load works on a picture,
+  // only while it serves messages between pictures.
+  const ShownFolder::Hold hold(shown_);
   const auto superseded = [&] { return generation != generation_ || !shown_.alive(); };
 
   ports_.progress.setPosition(0);
@@ -113,25 +122,32 @@ void FolderLoader::selectionChanged() {
   // Where the load stands is the last name it reached: commands run inside
   // the message-serving calls may remove names before it or add names
   // anywhere, which moves the entries under ScanIndex.
-  QString lastName;
+  std::optional<ListedFile> last;
   const std::uint64_t startRevision = shown_.revision();
   std::uint64_t seenRevision = startRevision;
+  std::uint64_t seenSort = shown_.sortRevision();
 
   while (!stopped()) {
     if (st.ScanIndex >= fileList_.count()) st.StopLoading = 1;
     table_.commitIfDue();  // no posted record waits long, even while messages are served
-    ports_.pump.processEvents();
+    {
+      const ShownFolder::Release serving(shown_);
+      ports_.pump.processEvents();
+    }
     if (stopped()) break;
     if (shown_.revision() != seenRevision) {
       seenRevision = shown_.revision();
-      st.ScanIndex = lastName.isNull() ? 0 : fileList_.indexAfter(lastName);
+      // After a sort the walk starts again from the top, passing over what is shown.
+      if (shown_.sortRevision() != seenSort) last.reset();
+      seenSort = shown_.sortRevision();
+      st.ScanIndex = last ? fileList_.indexAfter(*last) : 0;
     }
     if (st.ScanIndex >= fileList_.count()) {
       st.StopLoading = 1;
       break;
     }
     const ListedFile listed = fileList_.items[static_cast<std::size_t>(st.ScanIndex)];
-    lastName = listed.name;
+    last = listed;
     st.CurrentFile = shown_.folder() + listed.name;
     if (stopped()) break;
     // A picture a command showed meanwhile (renamed to this name, rebuilt)
@@ -159,7 +175,7 @@ void FolderLoader::selectionChanged() {
         hasThumbnail = fileExists(rec.Filestore);
       }
       if (hasThumbnail) {
-        shown_.add(st.CurrentFile, rec.Filestore);
+        shown_.add(st.CurrentFile, rec.Filestore, factsOf(listed, rec));
         shown_.addBytes(rec.Filesize.value_or(0));
       }
     } else if (table_.isReadOnly()) {
@@ -179,7 +195,7 @@ void FolderLoader::selectionChanged() {
         continue;
       }
       shown_.addBytes(built->bytes);
-      if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath);
+      if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath, factsOf(listed, table_.current()));
       table_.post();
     }
     tellCatalogNotice();

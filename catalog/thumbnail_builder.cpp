@@ -1,5 +1,7 @@
 #include "catalog/thumbnail_builder.h"
 
+#include "catalog/picture_order.h"
+#include "platform/image/exif_date.h"
 #include "platform/image/jpeg.h"
 #include "platform/settings/settings_keys.h"
 
@@ -21,6 +23,10 @@ namespace {
 constexpr qint64 kLongDecodePixels = 4'000'000;
 
 bool isLongDecode(const image::Params& p) { return qint64(p.width) * p.height >= kLongDecodePixels; }
+
+// The record keeps the date the picture was taken, so the grid sorts by it
+// without reading the picture again.
+void noteTaken(catalog::Record& rec, const QString& path) { rec.Spare = takenField(image::dateTaken(path)); }
 
 }  // namespace
 
@@ -140,6 +146,7 @@ void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbW
   catalog::Record& rec = table_.current();
   rec.Filestore = st.ThumbPath;
   if (query) queryFile(path);
+  noteTaken(rec, path);
   rec.Filename = path;
 }
 
@@ -188,7 +195,9 @@ bool ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& 
         quietUnknown_ = prompts_.showMessageWithOption(kFormatNotSupported + QStringLiteral("\n\n") + path,
                                                        kQuietUnknownOption);
       break;
-    default:  // a further format of the image layer: no thumbnail, no message
+    default:  // a further format of the image layer (PNM, WebP): its own decoder
+      decoded = work_.loadFromFile(path, params.format).ok;
+      resampleWhenWide = true;
       break;
   }
   if (!decoded)
@@ -251,6 +260,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   packTimestamp(static_cast<std::time_t>(listed.mtime), &date, &time);
   rec.Date = date;
   rec.Time = time;
+  noteTaken(rec, path);
 }
 
 void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
@@ -315,6 +325,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     saveThumbnail(thumbPath, quality);
     rec.Filestore = thumbPath;
     queryFile(path);
+    noteTaken(rec, path);
     rec.Filename = path;
     // A shown picture that had no cell (its thumbnail was missing) gets one now.
     if (shown_.holds(path) && !shown_.replace(path, rec.Filestore, oldSize, state_.FileInfo.size))
