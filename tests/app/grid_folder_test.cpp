@@ -180,8 +180,8 @@ TEST_F(GridFolderTest, F5ReloadsTheFolderAndAFolderShownAgainKeepsItsFrameAndScr
   QCoreApplication::processEvents();
   const int scroll = grid()->verticalScrollBar()->value();
   ASSERT_GT(scroll, 0);
-  const int cell = grid()->imageAtPos(grid()->viewport()->width() / 3, grid()->viewport()->height() / 2);
-  ASSERT_GE(cell, 0);
+  const int cell = grid()->topImage(nullptr) + grid()->columnCount() + 1;  // in the second row shown
+  ASSERT_LT(cell, 80);
   click(cell);
   const QString picture = framed();
 
