@@ -142,7 +142,7 @@ void watchBurst() {
     std::printf("watch_burst: no corpus in %s (run bench/make-corpus)\n", qPrintable(corpus));
     return;
   }
-  const int rounds = bench::quick() ? 1 : 2;
+  const int rounds = bench::quick() ? 1 : 3;
   std::vector<double> watched, cold;
   for (int r = 0; r < rounds; ++r) {
     // The anchor: the same pictures loaded cold.

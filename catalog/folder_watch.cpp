@@ -146,10 +146,8 @@ bool FolderWatch::applyDue(int budgetMs) {
   QStringList due;
   for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
     if (!it->writing || now - it->lastEventMs >= kSettleMs) due << it.key();
-  // Pictures that went first, then those that came or changed: a rename's
-  // old name leaves before its new name shows.
+  // In name order: a burst of copies mostly appends its cells at the end.
   std::sort(due.begin(), due.end(), lessIgnoringCase);
-  std::stable_partition(due.begin(), due.end(), [&](const QString& name) { return !fileExists(folder_ + name); });
 
   const QString framedBefore = shown_.selectedPath();
   bool wrote = false;
@@ -159,7 +157,9 @@ bool FolderWatch::applyDue(int budgetMs) {
     wrote = applyName(name, p, framedBefore) || wrote;
     if (!shown_.alive() || shown_.folder() != folder_) return false;  // a command took over meanwhile
   }
-  if (wrote && table_.isOpen()) table_.flushBuffers();
+  // Records are committed in the catalog's batches meanwhile (commitIfDue
+  // before each picture), and made durable once the burst is over.
+  if (wrote && pending_.isEmpty() && table_.isOpen()) table_.flushBuffers();
   return !pending_.isEmpty();
 }
 

@@ -43,6 +43,8 @@ void ShownFolder::reset(const QString& folder) {
   fileList_.fill(folder);
   grid_.clear();
   facts_.clear();
+  facts_.reserve(fileList_.count());
+  factsByPath_.clear();
   if (alive()) lists_.FolderFiles->clear();
   ++revision_;
 }
@@ -55,18 +57,25 @@ void ShownFolder::countFiles() {
 int ShownFolder::count() const { return alive() ? static_cast<int>(lists_.FolderFiles->size()) : 0; }
 
 bool ShownFolder::before(const QString& a, const PictureFacts& fa, const QString& b, const PictureFacts& fb) const {
-  if (order_.key == SortKey::Name && !order_.reversed) return lessIgnoringCase(a, b);
+  if (byName()) return lessIgnoringCase(a, b);
   return comesBefore(order_, nameView(a), fa, nameView(b), fb);
+}
+
+const PictureFacts& ShownFolder::factsAt(const QString& entry) const {
+  return facts_[&entry - lists_.FolderFiles->constData()];
+}
+
+void ShownFolder::keepFacts(int index, const QString& path, const PictureFacts& facts) {
+  facts_.insert(index, facts);
+  if (!byName()) factsByPath_.insert(path, facts);
 }
 
 int ShownFolder::sortedPlace(const QString& path, const PictureFacts& facts) const {
   const QStringList& files = *lists_.FolderFiles;
-  const bool byName = order_.key == SortKey::Name && !order_.reversed;
+  const bool plain = byName();
   const auto less = [&](const QString& a, const QString& b) {
-    if (byName) return lessIgnoringCase(a, b);
-    const PictureFacts& fa = &a == &path ? facts : facts_.value(a);
-    const PictureFacts& fb = &b == &path ? facts : facts_.value(b);
-    return before(a, fa, b, fb);
+    if (plain) return lessIgnoringCase(a, b);
+    return before(a, &a == &path ? facts : factsAt(a), b, &b == &path ? facts : factsAt(b));
   };
   // A load reaches its pictures in the grid's order: the end is the usual place.
   if (files.isEmpty() || !less(path, files.back())) return static_cast<int>(files.size());
@@ -76,14 +85,14 @@ int ShownFolder::sortedPlace(const QString& path, const PictureFacts& facts) con
 int ShownFolder::indexOf(const QString& path) const {
   if (!alive()) return -1;
   const QStringList& files = *lists_.FolderFiles;
-  if (order_.key == SortKey::Name && !order_.reversed) {
+  if (byName()) {
     const auto at = std::lower_bound(files.begin(), files.end(), path, lessIgnoringCase);
     return at != files.end() && *at == path ? static_cast<int>(at - files.begin()) : -1;
   }
-  const auto known = facts_.constFind(path);
-  if (known == facts_.constEnd()) return -1;
-  const auto at = std::lower_bound(files.begin(), files.end(), path, [&](const QString& a, const QString& b) {
-    return before(a, &a == &path ? *known : facts_.value(a), b, &b == &path ? *known : facts_.value(b));
+  const auto known = factsByPath_.constFind(path);
+  if (known == factsByPath_.constEnd()) return -1;
+  const auto at = std::lower_bound(files.cbegin(), files.cend(), path, [&](const QString& a, const QString& b) {
+    return before(a, &a == &path ? *known : factsAt(a), b, &b == &path ? *known : factsAt(b));
   });
   return at != files.end() && *at == path ? static_cast<int>(at - files.begin()) : -1;
 }
@@ -102,13 +111,14 @@ bool ShownFolder::select(const QString& path) {
 }
 
 const PictureFacts* ShownFolder::factsOf(const QString& path) const {
-  const auto at = facts_.constFind(path);
-  return at == facts_.constEnd() ? nullptr : &*at;
+  const int index = indexOf(path);
+  return index < 0 ? nullptr : &facts_[index];
 }
 
-void ShownFolder::insertAt(int index, const QString& path, const QString& thumbnailFile) {
+void ShownFolder::insertAt(int index, const QString& path, const QString& thumbnailFile, const PictureFacts& facts) {
   const QString framed = selectedPath();
   lists_.FolderFiles->insert(index, path);
+  keepFacts(index, path, facts);
   if (index == grid_.imageCount()) {
     grid_.appendImage(thumbnailFile);
   } else {
@@ -134,8 +144,7 @@ void ShownFolder::add(const QString& path, const QString& thumbnailFile, const P
   if (!alive()) return;
   PictureFacts f = facts;
   completeTaken(path, f);
-  facts_.insert(path, f);
-  insertAt(sortedPlace(path, f), path, thumbnailFile);
+  insertAt(sortedPlace(path, f), path, thumbnailFile, f);
 }
 
 void ShownFolder::addBytes(std::int64_t bytes) { state_.FolderBytes += static_cast<long double>(bytes); }
@@ -176,8 +185,7 @@ void ShownFolder::insertSorted(const QString& path, const QString& thumbnailFile
   ++revision_;
   ListedFile listed;
   const PictureFacts facts = factsNow(path, &listed);
-  facts_.insert(path, facts);
-  insertAt(sortedPlace(path, facts), path, thumbnailFile);
+  insertAt(sortedPlace(path, facts), path, thumbnailFile, facts);
   status_.setPanelText(2, megabytesText(state_.FolderBytes));
   addBytes(bytes);
   status_.setPanelText(2, megabytesText(state_.FolderBytes));
@@ -205,8 +213,11 @@ bool ShownFolder::replace(const QString& path, const QString& thumbnailFile, std
   const QString before = files[index];
   ListedFile listed;
   const PictureFacts facts = factsNow(path, &listed);
-  facts_.remove(before);
-  facts_.insert(path, facts);
+  facts_[index] = facts;
+  if (!byName()) {
+    factsByPath_.remove(before);
+    factsByPath_.insert(path, facts);
+  }
   if (fileList_.remove(nameOf(before))) fileList_.add(listed);
   files[index] = path;
   grid_.replaceImage(index, thumbnailFile);
@@ -214,14 +225,15 @@ bool ShownFolder::replace(const QString& path, const QString& thumbnailFile, std
   status_.setPanelText(2, megabytesText(state_.FolderBytes));
 
   // Sorted by what changed (size, date): the picture takes its new place.
-  const bool after = index + 1 < files.size() && !this->before(path, facts, files[index + 1], facts_.value(files[index + 1]));
-  const bool ahead = index > 0 && this->before(path, facts, files[index - 1], facts_.value(files[index - 1]));
+  const bool after = index + 1 < files.size() && !this->before(path, facts, files[index + 1], facts_[index + 1]);
+  const bool ahead = index > 0 && this->before(path, facts, files[index - 1], facts_[index - 1]);
   if (after || ahead) {
     const QString framed = selectedPath();
     files.removeAt(index);
+    facts_.removeAt(index);
     grid_.deleteImage(index);
     ++revision_;
-    insertAt(sortedPlace(path, facts), path, thumbnailFile);
+    insertAt(sortedPlace(path, facts), path, thumbnailFile, facts);
     if (!framed.isEmpty()) select(framed);
   }
   return true;
@@ -237,10 +249,11 @@ bool ShownFolder::remove(const QString& path, std::int64_t bytes) {
     // followed it, or the new last one. Any other framed picture keeps it.
     const QString framed = selectedPath();
     lists_.FolderFiles->removeAt(index);
+    facts_.removeAt(index);
     grid_.deleteImage(index);
     if (framed != path) select(framed);
   }
-  facts_.remove(path);
+  factsByPath_.remove(path);
   fileList_.remove(nameOf(path));
   showCount();
   status_.setPanelText(2, megabytesText(state_.FolderBytes));
@@ -257,16 +270,24 @@ void ShownFolder::setOrder(const PictureOrder& order) {
 
   QStringList& files = *lists_.FolderFiles;
   if (order_.key == SortKey::DateTaken)
-    for (const QString& path : files) completeTaken(path, facts_[path]);
+    for (int i = 0; i < files.size(); ++i) completeTaken(files[i], facts_[i]);
   std::vector<int> from(static_cast<std::size_t>(files.size()));
   std::iota(from.begin(), from.end(), 0);
-  std::stable_sort(from.begin(), from.end(), [&](int a, int b) {
-    return before(files[a], facts_.value(files[a]), files[b], facts_.value(files[b]));
-  });
+  std::stable_sort(from.begin(), from.end(),
+                   [&](int a, int b) { return before(files[a], facts_[a], files[b], facts_[b]); });
   QStringList sorted;
+  QList<PictureFacts> sortedFacts;
   sorted.reserve(files.size());
-  for (int i : from) sorted << files[i];
+  sortedFacts.reserve(files.size());
+  for (int i : from) {
+    sorted << files[i];
+    sortedFacts << facts_[i];
+  }
   files = sorted;
+  facts_ = sortedFacts;
+  factsByPath_.clear();
+  if (!byName())
+    for (int i = 0; i < files.size(); ++i) factsByPath_.insert(files[i], facts_[i]);
   grid_.reorderImages(from);  // the frame stays on its picture
   if (grid_.selectedImage() >= 0)
     grid_.setSelectedImage(grid_.selectedImage());  // and in view

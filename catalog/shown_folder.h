@@ -22,6 +22,7 @@
 #include "platform/ports.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -139,10 +140,15 @@ class ShownFolder {
   };
   static constexpr int kRememberedPlaces = 200;
 
+  bool byName() const { return order_.key == SortKey::Name && !order_.reversed; }
   bool before(const QString& a, const PictureFacts& fa, const QString& b, const PictureFacts& fb) const;
+  // The facts of an entry of `FolderFiles`, by its place in the list.
+  const PictureFacts& factsAt(const QString& entry) const;
+  // Puts an entry's facts beside `FolderFiles` (and in the by-path lookup).
+  void keepFacts(int index, const QString& path, const PictureFacts& facts);
   // The place where a picture goes in the sorted `FolderFiles`.
   int sortedPlace(const QString& path, const PictureFacts& facts) const;
-  void insertAt(int index, const QString& path, const QString& thumbnailFile);
+  void insertAt(int index, const QString& path, const QString& thumbnailFile, const PictureFacts& facts);
   void showCount();
   // A picture's facts as the file is now (stat), its date taken as known.
   PictureFacts factsNow(const QString& path, ListedFile* listed) const;
@@ -161,7 +167,12 @@ class ShownFolder {
   std::uint64_t revision_ = 0;
   std::uint64_t sortRevision_ = 0;
   PictureOrder order_;
-  QHash<QString, PictureFacts> facts_;  // of the pictures with a cell
+  // What the order compares, one entry per cell (beside `FolderFiles`), and
+  // by path while the order is not by name (a lookup must find a picture's
+  // place from its facts). NOTE: no hash in the name order, the usual one:
+  // a load of a large folder pays nothing for it.
+  QList<PictureFacts> facts_;
+  QHash<QString, PictureFacts> factsByPath_;
   int holds_ = 0;
   QHash<QString, Place> places_;
   QStringList placeOrder_;  // oldest first
