@@ -266,7 +266,8 @@ void ShownFolder::setOrder(const PictureOrder& order) {
   fileList_.setOrder(order);
   ++revision_;
   ++sortRevision_;
-  if (!alive() || lists_.FolderFiles->isEmpty()) return;
+  // Before the first folder is shown the lists are not ours yet.
+  if (!alive() || folder_.isEmpty() || lists_.FolderFiles->isEmpty()) return;
 
   QStringList& files = *lists_.FolderFiles;
   if (order_.key == SortKey::DateTaken)

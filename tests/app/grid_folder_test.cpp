@@ -372,8 +372,9 @@ TEST_F(GridFolderTest, EachSortOrderReordersWithoutReloadingAndDeleteTakesTheFra
   EXPECT_EQ(framed(), pictures + "img_2.jpg");
 
   // The order is kept: the next start shows the folder sorted by date taken.
+  form->close();
   form.reset();
-  if (!processLists().alive()) processLists().create();
+  processLists().create();  // a new run
   start(pictures);
   EXPECT_EQ(names(), QStringList({"IMG_10.jpg", "a.png", "img_2.jpg"}));
   EXPECT_TRUE(form->JfMenuItem53->isChecked());
