@@ -110,6 +110,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
   Form5->hide();
   Form5->setHelpCommands(HelpCommands1.get());
+  SaveLog = std::make_unique<catalog::files::RunTemporaryLog>(EasyTable1.database());
+  Form5->setSaveLog(SaveLog.get());
   Keys->openViewer = [this](const QString& path) { Form5->open(path); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
@@ -169,6 +171,8 @@ void TForm1::buildControls() {
   ImageEnView1 = new widgets::ImageView(JfSplitter1);
   ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
   ImageEnView1->setToolTip(QStringLiteral("Preview Window"));
+  // A click gives the preview the focus, so F1 there explains the preview.
+  ImageEnView1->setFocusPolicy(Qt::ClickFocus);
   JfSplitter1->addWidget(JamShellTree1);
   JfSplitter1->addWidget(ImageEnView1);
   JfSplitter1->setStretchFactor(0, 1);
@@ -435,6 +439,11 @@ void TForm1::closeEvent(QCloseEvent* e) {
   }
   FormClose();
   e->accept();
+  // The program ends with its main window, whatever other windows (help) are
+  // up; leaving the message loop destroys the window, which writes the
+  // settings.
+  Help->closeWindows();
+  QCoreApplication::quit();
 }
 
 // --- keys ----------------------------------------------------------------------------------------
@@ -561,8 +570,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
-  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute) {
+  Commands->treeContextMenuSelect(verb, folder, *execute);
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

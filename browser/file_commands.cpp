@@ -61,8 +61,9 @@ void FileCommands::rename() {
   if (shown_.select(newPath)) selection_.imageSelect(shown_.selectedIndex());
 }
 
-void FileCommands::newFolder() {
-  const QString parent = ports_.tree.selectedFolder();
+void FileCommands::newFolder() { newFolderIn(ports_.tree.selectedFolder()); }
+
+void FileCommands::newFolderIn(const QString& parent) {
   if (parent.isEmpty()) return;
   QString reason;
   if (!ports_.tree.createDir(parent, QString(), true, &reason))
@@ -89,9 +90,10 @@ void FileCommands::buildThumbnail() {
 
 void FileCommands::properties() { ports_.propertiesDialog.show(); }
 
-void FileCommands::treeContextMenuSelect(const QString& verb, bool& execute) {
+void FileCommands::treeContextMenuSelect(const QString& verb, const QString& folder, bool& execute) {
+  if (verb == QLatin1String("open") || verb == QLatin1String("rename")) return;  // the tree does them
   execute = false;
-  ports_.prompts.showMessage(verb);
+  if (verb == QLatin1String("newfolder")) newFolderIn(folder);
 }
 
 }  // namespace lvx

@@ -1,7 +1,7 @@
 #pragma once
 // The commands that act on one picture or folder: rename, new folder, copy to
 // clipboard, rebuild one thumbnail, file properties, and the folder tree's
-// context menu (which shows the chosen verb and never runs it).
+// context menu (open, new folder, rename).
 
 #include "browser/dialogs.h"
 #include "browser/selection.h"
@@ -37,10 +37,15 @@ class FileCommands {
   void copyToClipboard();        // "&Copy To Clipboard"
   void buildThumbnail();         // "Build Thumbnail"
   void properties();             // "Properties"
-  // A command picked from the folder tree's context menu: shown, not run.
-  void treeContextMenuSelect(const QString& verb, bool& execute);
+  // A command picked from the context menu of `folder` in the folder tree.
+  // "open" and "rename" are left to the tree (`execute` stays true); "newfolder"
+  // makes a folder inside `folder` as New Folder does, reporting a failure;
+  // any other verb does nothing.
+  void treeContextMenuSelect(const QString& verb, const QString& folder, bool& execute);
 
  private:
+  void newFolderIn(const QString& parent);
+
   ShownFolder& shown_;
   catalog::CatalogTable& table_;
   ThumbnailBuilder& builder_;

@@ -126,12 +126,38 @@ TEST(BuildThumbnail, RebuildsTheSelectedThumbnailAtTheCurrentWidth) {
   EXPECT_EQ(f.recordCount(), 1);
 }
 
-TEST(TreeContextMenu, ShowsTheVerbAndNeverRunsIt) {
+TEST(TreeContextMenu, OpenAndRenameAreLeftToTheTreeNewFolderIsMadeInTheFolderClicked) {
   BrowserFixture f;
+  const QString other = f.pictures + "other/";
+  f.select(f.pictures);
+  struct Case {
+    const char* verb;
+    bool execute;      // the tree carries it out afterwards
+    QStringList made;  // folders asked of the tree: "parent|name|edit"
+  };
+  const Case cases[] = {
+      {"open", true, {}},
+      {"rename", true, {}},
+      {"newfolder", false, {other + "||1"}},
+      // What the menu does not offer is never run (a trash does not exist here).
+      {"delete", false, {}},
+      {"properties", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    f.tree.created.clear();
+    bool execute = true;
+    f.commands.treeContextMenuSelect(c.verb, other, execute);
+    EXPECT_EQ(execute, c.execute);
+    EXPECT_EQ(f.tree.created, c.made);
+    EXPECT_TRUE(f.prompts.messages.isEmpty());  // no box with a verb in it
+  }
+  // A folder that cannot be made is reported, as File > New Folder does.
+  f.tree.createError = "Permission denied";
   bool execute = true;
-  f.commands.treeContextMenuSelect("delete", execute);
-  EXPECT_FALSE(execute);
-  EXPECT_EQ(f.prompts.messages, QStringList({"delete"}));
+  f.commands.treeContextMenuSelect("newfolder", other, execute);
+  ASSERT_EQ(f.prompts.messages.size(), 1);
+  EXPECT_TRUE(f.prompts.messages[0].contains("Permission denied"));
   f.commands.properties();
   EXPECT_EQ(f.propertiesDialog.shown, 1);
 }
