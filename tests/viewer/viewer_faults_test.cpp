@@ -99,13 +99,22 @@ TEST_F(ViewerFaults, AnOpenThatFailsSaysSoAndShowsNoViewer) {
     SCOPED_TRACE(bad.toStdString());
     test::ModalScript script;
     QStringList texts;
-    bool viewerShown = false;
     script.then<QMessageBox>([&](QMessageBox* box) {
-      viewerShown = form.isVisible();
       texts << box->text();
       box->accept();
     });
+    // Watches for a viewer coming up (and closes it, so the test goes on).
+    bool viewerShown = false;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!form.isVisible()) return;
+      viewerShown = true;
+      form.done(QDialog::Rejected);
+    });
+    watch.start();
     form.open(bad);  // returns at once: no viewer waits for the user
+    watch.stop();
     EXPECT_TRUE(script.done());
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith("The picture could not be opened.")) << texts[0].toStdString();
