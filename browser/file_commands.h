@@ -17,6 +17,10 @@ namespace lvx {
 inline const QString kTargetExists = QStringLiteral("Target FileName already exists\nCannot create file");
 inline const QString kCouldNotCreate = QStringLiteral("Could not create file, Unknown error.");
 inline const QString kCouldNotCreateFolder = QStringLiteral("Could not create the folder");
+// %1: the folder's name.
+inline const QString kTrashFolderQuestion =
+    QStringLiteral("Move the folder %1 and everything in it to the trash?\nIts pictures' thumbnails stay in the "
+                   "catalog until Remove Orphans clears them.");
 
 class FileCommands {
  public:
@@ -40,11 +44,14 @@ class FileCommands {
   // A command picked from the context menu of `folder` in the folder tree.
   // "open" and "rename" are left to the tree (`execute` stays true); "newfolder"
   // makes a folder inside `folder` as New Folder does, reporting a failure;
-  // any other verb does nothing.
+  // "trash" moves the folder, after a question, into the desktop's trash (the
+  // parent is shown first when the folder shown goes with it); any other
+  // verb does nothing.
   void treeContextMenuSelect(const QString& verb, const QString& folder, bool& execute);
 
  private:
   void newFolderIn(const QString& parent);
+  void folderToTrash(const QString& folder);
 
   ShownFolder& shown_;
   catalog::CatalogTable& table_;

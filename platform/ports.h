@@ -40,6 +40,11 @@ class IPrompts {
     showMessage(text);
     return Answer::Cancel;
   }
+  // A question with "&Yes" and "&No" (the default); true for Yes.
+  virtual bool askYesNo(const QString& text) {
+    showMessage(text);
+    return false;
+  }
 };
 
 // The status bar of a window: panels numbered from 0.

@@ -27,7 +27,8 @@ struct VerbEntry {
 constexpr VerbEntry kVerbs[] = {
     {"&Open", "open", true},
     {"&New Folder", "newfolder", false},
-    {"Rena&me", "rename", false},
+    {"Rena&me", "rename", true},
+    {"Move to &Trash", "trash", false},
 };
 
 QString withoutTrailingSlash(QString path) {

@@ -49,7 +49,7 @@ class FolderTreeView : public QTreeView, public IFolderTree {
   // trailing "/"). The tree carries it out afterwards only when `*execute` is
   // still true: "open" makes the folder current, "rename" edits its label
   // (an accepted edit renames it on disk), "newfolder" makes a folder in it
-  // and edits that one's label.
+  // and edits that one's label; "trash" is left to the owner.
   void contextMenuSelect(const QString& verb, const QString& folder, bool* execute);
 
  protected:

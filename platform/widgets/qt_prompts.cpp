@@ -32,6 +32,14 @@ IPrompts::Answer QtPrompts::askYesNoCancel(const QString& text) {
   }
 }
 
+bool QtPrompts::askYesNo(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), text, QMessageBox::Yes | QMessageBox::No,
+                  owner());
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void QtPrompts::showError(const QString& text) { errorBox(owner(), text); }
 
 void QtPrompts::errorBox(QWidget* parent, const QString& text) {

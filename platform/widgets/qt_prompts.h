@@ -21,6 +21,7 @@ class QtPrompts : public IPrompts {
   void showError(const QString& text) override;
   bool showMessageWithOption(const QString& text, const QString& option) override;
   Answer askYesNoCancel(const QString& text) override;
+  bool askYesNo(const QString& text) override;
 
   // The standard error box on its own, for code without a prompts object
   // (the application's last-resort exception handler).

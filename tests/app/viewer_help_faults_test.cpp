@@ -256,7 +256,7 @@ TEST_F(ViewerAndHelp, TheTreesContextMenuOffersWhatItCarriesOut) {
   const auto at = [&](const QString& folder) {
     return form->JamShellTree1->visualRect(form->JamShellTree1->indexOfPath(folder)).center();
   };
-  // Open, New Folder and Rename; nothing the program would not do.
+  // Open, New Folder, Rename and Move to Trash; nothing the program would not do.
   QStringList offered;
   QTimer peek;
   peek.setInterval(2);
@@ -268,7 +268,7 @@ TEST_F(ViewerAndHelp, TheTreesContextMenuOffersWhatItCarriesOut) {
   peek.start();
   test::pickFromContextMenu(form->JamShellTree1, at(trips), "open");
   peek.stop();
-  EXPECT_EQ(offered, QStringList({"&Open", "&New Folder", "Rena&me"}));
+  EXPECT_EQ(offered, QStringList({"&Open", "&New Folder", "Rena&me", "Move to &Trash"}));
   EXPECT_EQ(form->JamShellTree1->selectedFolder(), trips);
 
   test::pickFromContextMenu(form->JamShellTree1, at(trips), "newfolder");

@@ -479,7 +479,7 @@ TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndFolderAndCarriesItOutOnlyWhe
     seen << v + " " + f;
     *execute = allow;
   });
-  EXPECT_EQ(FolderTreeView::contextVerbs(), QStringList({"open", "newfolder", "rename"}));
+  EXPECT_EQ(FolderTreeView::contextVerbs(), QStringList({"open", "newfolder", "rename", "trash"}));
 
   QString pick = "newfolder";
   const auto openMenu = [&] {

@@ -33,6 +33,8 @@ bool RecordingPrompts::showMessageWithOption(const QString& text, const QString&
 
 void RecordingPrompts::showError(const QString& text) { errors << text; }
 
+bool RecordingPrompts::askYesNo(const QString& text) { return askYesNoCancel(text) == Answer::Yes; }
+
 IPrompts::Answer RecordingPrompts::askYesNoCancel(const QString& text) {
   questions << text;
   if (onMessage) onMessage();

@@ -36,6 +36,7 @@ class RecordingPrompts : public IPrompts {
   void showError(const QString& text) override;
   bool showMessageWithOption(const QString& text, const QString& option) override;
   Answer askYesNoCancel(const QString& text) override;
+  bool askYesNo(const QString& text) override;  // Yes when `answer` is
   QStringList messages;
   QStringList questions;             // the Yes/No/Cancel questions asked, in order
   Answer answer = Answer::Cancel;    // the answer to every question
