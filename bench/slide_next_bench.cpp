@@ -93,6 +93,12 @@ class Pump : public lvx::IMessagePump {
   void processEvents() override { QCoreApplication::processEvents(); }
 };
 
+class NoPrompts : public lvx::IPrompts {
+ public:
+  void showMessage(const QString&) override {}
+  void showError(const QString&) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,13 +137,14 @@ int main(int argc, char** argv) {
   settings::SettingsStore settings;
   NoTree tree;
   Pump pump;
+  NoPrompts prompts;
   TForm3 window(state);
   slideshow::SteadyShowClock clock;
   slideshow::QtEventWait wait;
   slideshow::ThreadedSlideDecoder decoder([&wait] { wait.wakeUp(); });
   slideshow::SlideLoader loader(decoder, wait);
   slideshow::SlidePause pause(clock, wait);
-  slideshow::SlideShow show(state, lists, settings, tree, pump, window, loader, pause);
+  slideshow::SlideShow show(state, lists, settings, tree, pump, prompts, window, loader, pause);
 
   window.Show();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
