@@ -47,7 +47,7 @@ TEST_F(GalleryRunTest, TheDefaultOutputFolderGetsTheGalleryInPlaceAndTheUsersFil
   // No output folder stored: the source folder itself. Cancel replaces nothing.
   question.answer = false;
   runGallery();
-  EXPECT_EQ(question.questions, QStringList({replaceQuestionText({"Index.htm", "notes.htm"})}));
+  ASSERT_EQ(question.questions.size(), 1);
   EXPECT_EQ(question.questions[0],
             "2 files in the output folder are not from an earlier gallery and would be replaced.\nIndex.htm\nnotes.htm");
   EXPECT_EQ(filesBelow(source), before);
