@@ -3,6 +3,7 @@
 #include "app/Unit10.h"
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
+#include "app/window_placement.h"
 #include "platform/settings/settings_keys.h"
 #include "slideshow/ui/Unit4.h"
 
@@ -65,7 +66,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1);
+  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1,
+                                    Settings);
+  StartPicture = std::make_unique<PictureToFrame>(*Shown, *Selection);
   Commands = std::make_unique<FileCommands>(
       *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
       FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
@@ -308,16 +311,37 @@ void TForm1::JfCApplication1BeforeLoaded() {
 
   // The remembered folder is selected (and so loaded) once the window is up,
   // from the message loop: the user sees its cells arrive and can pick
-  // another folder or close meanwhile.
+  // another folder or close meanwhile. A first start (no "LastDir") shows
+  // the user's pictures folder, else home.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
-  if (lastDir != QLatin1String(settings::keys::LastDir.def)) rememberedFolder_ = lastDir;
+  rememberedFolder_ = lastDir != QLatin1String(settings::keys::LastDir.def) ? lastDir : firstStartFolder();
+}
+
+void TForm1::openAtStart(const StartTarget& target) {
+  if (!target.message.isEmpty()) {
+    startMessage_ = target.message;
+    return;
+  }
+  if (target.folder.isEmpty()) return;
+  rememberedFolder_ = target.folder;
+  if (!target.picture.isEmpty()) StartPicture->start(target.picture);
 }
 
 void TForm1::selectRememberedFolder() {
+  if (!startMessage_.isEmpty()) Prompts.showMessage(std::exchange(startMessage_, QString()));
   const QString folder = std::exchange(rememberedFolder_, QString());
   // Not once the user has picked a folder, nor after the close event.
   if (folder.isEmpty() || !Lists.alive() || !JamShellTree1->selectedFolder().isEmpty()) return;
+  // The command line's picture is framed as soon as the load shows its cell.
+  QTimer framer;
+  framer.setInterval(50);
+  connect(&framer, &QTimer::timeout, this, [this, &framer] {
+    if (StartPicture->poll()) framer.stop();
+  });
+  if (StartPicture->waiting()) framer.start();
   JamShellTree1->selectFolder(folder);  // raises the change events: the folder loads
+  // A picture of a type the grid does not list opens in the viewer.
+  if (const QString unshown = StartPicture->finish(); !unshown.isEmpty() && Form5) Form5->open(unshown);
 }
 
 void TForm1::JfCApplication1AfterLoaded() {
@@ -355,9 +379,9 @@ void TForm1::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
-  restorePlacement();
   scheduleAfterLoaded(kAfterLoadedFallbackMs);
-  if (!rememberedFolder_.isEmpty()) QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
+  if (!rememberedFolder_.isEmpty() || !startMessage_.isEmpty())
+    QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -385,28 +409,58 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 // --- placement ---------------------------------------------------------------------------------
 
+// The placement is restored before the window first reaches the screen: a
+// position given then is the frame's, which the window manager honours, while
+// a move of a window already shown lands before its frame is known.
+void TForm1::setVisible(bool visible) {
+  if (visible && !placed_) {
+    placed_ = true;
+    restorePlacement();
+  }
+  QWidget::setVisible(visible);
+}
+
 void TForm1::restorePlacement() {
-  if (!Settings.exists(placementKey("Width"))) return;
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (!Settings.exists(placementKey("Width"))) {
+    // A first start: most of the screen, centred; the layout rule follows the size.
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+      setGeometry(firstStartGeometry(primary->availableGeometry(), kDesignClientSize));
+    return;
+  }
   const int left = Settings.readInteger(placementKey("Left"), x());
   const int top = Settings.readInteger(placementKey("Top"), y());
-  const int width = Settings.readInteger(placementKey("Width"), kDesignClientSize.width());
-  const int height = Settings.readInteger(placementKey("Height"), kDesignClientSize.height());
+  int width = Settings.readInteger(placementKey("Width"), kDesignClientSize.width());
+  int height = Settings.readInteger(placementKey("Height"), kDesignClientSize.height());
   const int state = Settings.readInteger(placementKey("State"), 0);
-  if (width > 0 && height > 0) resize(width, height);
-  // Only onto a screen that is still there.
-  if (QScreen* screen = QGuiApplication::screenAt(QPoint(left + 20, top + 20)); screen != nullptr)
-    move(left, top);
+  if (width <= 0 || height <= 0) {
+    width = kDesignClientSize.width();
+    height = kDesignClientSize.height();
+  }
+  // Back onto a screen when the one it was on is gone.
+  const QRect placed = keepOnScreens(QRect(left, top, width, height), screens, kFrameAllowance);
+  resize(placed.size());
+  move(placed.topLeft());  // the frame's position
   if (state == 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+QRect TForm1::framePlacement() const {
+  if (!isMaximized()) return QRect(frameGeometry().topLeft(), size());
+  // The normal geometry is the client's; its frame lies around it as now.
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  const QRect normal = normalGeometry();
+  return QRect(normal.topLeft() - frameOffset, normal.size());
+}
+
 void TForm1::savePlacement() {
-  const bool maximized = isMaximized();
-  const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+  // The frame is known only while the window is shown: the close event took it.
+  const QRect normal = closingPlacement_.isValid() ? closingPlacement_ : framePlacement();
   Settings.writeInteger(placementKey("Left"), normal.x());
   Settings.writeInteger(placementKey("Top"), normal.y());
   Settings.writeInteger(placementKey("Width"), normal.width());
   Settings.writeInteger(placementKey("Height"), normal.height());
-  Settings.writeInteger(placementKey("State"), maximized ? 2 : 0);
+  Settings.writeInteger(placementKey("State"), isMaximized() ? 2 : 0);
 }
 
 // --- shutdown ------------------------------------------------------------------------------------
@@ -434,6 +488,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (isVisible()) closingPlacement_ = framePlacement();
   FormClose();
   e->accept();
 }

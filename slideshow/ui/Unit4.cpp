@@ -3,6 +3,7 @@
 #include "slideshow/ui/up_down_box.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -40,8 +41,13 @@ TForm4::TForm4(settings::SettingsStore& settings, QWidget* parent) : QDialog(par
   JfPageControl1->addTab(general, QStringLiteral("General"));
   JfPageControl1->addTab(slideShow, QStringLiteral("SlideShow"));
   JfPageControl1->addTab(thumbnails, QStringLiteral("Thumbnails"));
-  JfPageControl1->setTabVisible(0, false);  // an empty page
   JfPageControl1->setCurrentIndex(1);
+
+  // "General": how Delete removes a picture.
+  TrashCheckBox = new QCheckBox(QStringLiteral("Delete moves pictures to the trash"), general);
+  auto* generalLayout = new QVBoxLayout(general);
+  generalLayout->addWidget(TrashCheckBox);
+  generalLayout->addStretch();
 
   // "SlideShow": the sequence and the delay.
   JfRadioGroup1 = new QGroupBox(QStringLiteral("Sequence"), slideShow);
@@ -109,6 +115,7 @@ void TForm4::FormActivate() {
   QualityUpDown->setValue(v.quality);
   WidthUpDown->setValue(v.width);
   HeightUpDown->setValue(v.height);
+  TrashCheckBox->setChecked(v.deleteToTrash);
   if (QAbstractButton* item = SequenceItems->button(v.sequence)) {
     item->setChecked(true);
   } else if (QAbstractButton* checked = SequenceItems->checkedButton()) {
@@ -125,6 +132,7 @@ slideshow::OptionsValues TForm4::values() const {
   v.quality = QualityUpDown->value();
   v.width = WidthUpDown->value();
   v.height = HeightUpDown->value();
+  v.deleteToTrash = TrashCheckBox->isChecked();
   return v;
 }
 

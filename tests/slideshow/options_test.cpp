@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +64,26 @@ TEST(Options, OkWritesTheFiveValuesInOrder) {
   EXPECT_EQ(loadOptions(store), v);
 }
 
+TEST(Options, DeleteToTrashIsOnOnlyForAStoredT) {
+  struct Case {
+    const char* stored;
+    bool on;
+  } cases[] = {{nullptr, false}, {"F", false}, {"T", true}, {"True", false}, {"t", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "not stored");
+    settings::SettingsStore store;
+    if (c.stored) settings::write(store, keys::DeleteToTrash, QString::fromLatin1(c.stored));
+    EXPECT_EQ(loadOptions(store).deleteToTrash, c.on);
+  }
+  for (bool on : {true, false}) {
+    settings::SettingsStore store;
+    OptionsValues v;
+    v.deleteToTrash = on;
+    saveOptions(store, v);
+    EXPECT_EQ(settings::read(store, keys::DeleteToTrash), on ? "T" : "F");
+  }
+}
+
 class OptionsDialogTest : public ::testing::Test {
  protected:
   OptionsDialogTest() { test::ensureQApplication(); }
@@ -74,7 +95,11 @@ TEST_F(OptionsDialogTest, OpensOnTheSlideShowPageWithTheDefaults) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Sequence");
   EXPECT_EQ(dialog.JfPageControl1->tabText(dialog.JfPageControl1->currentIndex()), "SlideShow");
-  EXPECT_FALSE(dialog.JfPageControl1->isTabVisible(0));  // "General": empty
+  // "General": Delete moves pictures to the trash, off by default.
+  EXPECT_TRUE(dialog.JfPageControl1->isTabVisible(0));
+  EXPECT_EQ(dialog.JfPageControl1->tabText(0), "General");
+  EXPECT_EQ(dialog.TrashCheckBox->parentWidget(), dialog.JfPageControl1->widget(0));
+  EXPECT_FALSE(dialog.TrashCheckBox->isChecked());
   EXPECT_EQ(dialog.JfPageControl1->tabText(2), "Thumbnails");
   EXPECT_EQ(dialog.DelayUpDown->value(), 3);
   EXPECT_EQ(dialog.SequenceItems->checkedButton()->text(), "Random");
@@ -113,6 +138,7 @@ TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
     EXPECT_EQ(dialog.WidthUpDown->value(), 150);
     dialog.DelayUpDown->setValue(9);
     dialog.SequenceItems->button(2)->click();
+    dialog.TrashCheckBox->click();
     switch (how) {
       case Ok: dialog.OkButton->click(); break;
       case Cancel: dialog.CancelButton->click(); break;
@@ -125,11 +151,13 @@ TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
     }
     EXPECT_FALSE(dialog.isVisible());
     if (how == Ok) {
-      EXPECT_EQ(loadOptions(s), (OptionsValues{9, 2, 75, 150, 100}));
+      EXPECT_EQ(loadOptions(s), (OptionsValues{9, 2, 75, 150, 100, true}));
+      EXPECT_EQ(settings::read(s, keys::DeleteToTrash), "T");
     } else {
       EXPECT_FALSE(s.modified());
       EXPECT_FALSE(s.exists("ThumbNailWidth"));
       EXPECT_FALSE(s.exists("DelaySeconds"));
+      EXPECT_FALSE(s.exists("DeleteToTrash"));
     }
   }
 }
