@@ -105,7 +105,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   // before-loaded step.
   Form3 = std::make_unique<TForm3>(State, this);
   Form3->hide();
-  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, Prompts,
+                                                              *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
   OpenImageEnDialog1 = std::make_unique<viewer::OpenPictureDialog>(this);

@@ -37,9 +37,8 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 // The longest name a folder entry may have, in bytes.
 constexpr std::size_t kNameMax = 255;
 
-// Opens a new hidden file beside the target ("." + name + random suffix), so
-// folder listings skip it while it exists. A name near the limit keeps only
-// its beginning in the temporary's name.
+}  // namespace
+
 int createTemporary(const std::string& folder, const std::string& name, std::string* tempPath, TemporaryLog* log) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const quint64 suffix = QRandomGenerator::global()->generate64();
@@ -58,8 +57,6 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
   errno = EEXIST;
   return -1;
 }
-
-}  // namespace
 
 Status replaceFile(const QString& path, const QByteArray& bytes, bool durable, TemporaryLog* log) {
   // A symbolic link is followed, so the file it names is replaced, not the link.

@@ -30,4 +30,14 @@ class TemporaryLog {
 // With a `log`, the temporary file is noted there for as long as it exists.
 Status replaceFile(const QString& path, const QByteArray& bytes, bool durable, TemporaryLog* log = nullptr);
 
+// Opens a new hidden file beside a target named `name` in `folder` (ending
+// with "/", or empty): "." + name + "." + random suffix + ".tmp", so folder
+// listings skip it while it exists. A name near the file system's limit keeps
+// only its beginning, so the temporary's name always fits. Created
+// exclusively for writing; the descriptor, or -1 with errno set. With a
+// `log`, the name is noted there before the file is made (and the note ended
+// again when it could not be made).
+int createTemporary(const std::string& folder, const std::string& name, std::string* tempPath,
+                    TemporaryLog* log = nullptr);
+
 }  // namespace lvx::image
