@@ -117,7 +117,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   // before-loaded step.
   Form3 = std::make_unique<TForm3>(State, this);
   Form3->hide();
-  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, Prompts,
+                                                              *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
   OpenImageEnDialog1 = std::make_unique<viewer::OpenPictureDialog>(this);
@@ -125,6 +126,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
   Form5->hide();
   Form5->setHelpCommands(HelpCommands1.get());
+  SaveLog = std::make_unique<catalog::files::RunTemporaryLog>(EasyTable1.database());
+  Form5->setSaveLog(SaveLog.get());
   Keys->openViewer = [this](const QString& path) { Form5->open(path); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
@@ -184,6 +187,8 @@ void TForm1::buildControls() {
   ImageEnView1 = new widgets::ImageView(JfSplitter1);
   ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
   ImageEnView1->setToolTip(QStringLiteral("Preview Window"));
+  // A click gives the preview the focus, so F1 there explains the preview.
+  ImageEnView1->setFocusPolicy(Qt::ClickFocus);
   JfSplitter1->addWidget(JamShellTree1);
   JfSplitter1->addWidget(ImageEnView1);
   JfSplitter1->setStretchFactor(0, 1);
@@ -526,6 +531,11 @@ void TForm1::closeEvent(QCloseEvent* e) {
   if (isVisible()) closingPlacement_ = framePlacement();
   FormClose();
   e->accept();
+  // The program ends with its main window, whatever other windows (help) are
+  // up; leaving the message loop destroys the window, which writes the
+  // settings.
+  Help->closeWindows();
+  QCoreApplication::quit();
 }
 
 // --- keys ----------------------------------------------------------------------------------------
@@ -705,8 +715,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
-  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute) {
+  Commands->treeContextMenuSelect(verb, folder, *execute);
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

@@ -19,6 +19,7 @@
 #include "browser/grid_order.h"
 #include "browser/orphan_removal.h"
 #include "browser/selection.h"
+#include "catalog/catalog_files.h"
 #include "catalog/catalog_table.h"
 #include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
@@ -211,6 +212,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<ProgressDialog> GalleryProgress;
   std::unique_ptr<gallery::GalleryCommand> Gallery;
   std::unique_ptr<gallery::TForm13> Form13;
+  // Where the viewer's saves note their temporary files for the next start.
+  std::unique_ptr<catalog::files::RunTemporaryLog> SaveLog;
   // The viewer, made hidden at start-up, and the picture open dialog.
   std::unique_ptr<viewer::TForm5> Form5;
   std::unique_ptr<viewer::OpenPictureDialog> OpenImageEnDialog1;
@@ -279,7 +282,7 @@ class TForm1 : public QWidget {
   // --- tree and grid events ---------------------------------------------------------------
   void JamShellTree1Changing();
   void JamShellTree1Change();
-  void JamShellTree1ContextMenuSelect(const QString& verb, bool* execute);
+  void JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute);
   void ImageEnMView1ImageSelect(int idx);
   void ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas);
   void ImageEnMView1MouseMove(int x, int y);

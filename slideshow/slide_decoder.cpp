@@ -31,10 +31,10 @@ Slide decodeSlide(const QString& path, QSize screen) {
   slide.header = work.paramsFromFile(path);
   if (slide.header.format == image::Format::Unknown) return slide;
 
-  const bool stretch = stretchesToScreen(slide.header.width, screen.width());
-  // A stretched picture ends up the screen's size, so a JPEG needs no more
-  // than the smallest DCT scale still covering the screen.
-  work.setJpegScale(scaleFor(jpegDenominatorFor(slide.header.width, slide.header.height, screen)));
+  // A picture larger than the screen is shown smaller, so a JPEG needs no
+  // more than the smallest DCT scale still covering the size it is shown at.
+  const int denominator = jpegDenominatorFor(slide.header.width, slide.header.height, screen);
+  work.setJpegScale(scaleFor(denominator));
   const image::Status decoded = work.loadFromFile(path);
   if (!decoded) {
     slide.error = decoded.error;
@@ -42,8 +42,11 @@ Slide decodeSlide(const QString& path, QSize screen) {
   }
   slide.picture = work.image();
   slide.decodedSize = slide.picture.size();
-  if (stretch && slide.picture.size() != screen)
-    slide.picture = slide.picture.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // Fitted once here, so that painting it is a copy.
+  const QSize shown = denominator == 1 ? shownSize(slide.picture.size(), screen)
+                                       : shownSize(QSize(slide.header.width, slide.header.height), screen);
+  if (!shown.isEmpty() && slide.picture.size() != shown)
+    slide.picture = slide.picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return slide;
 }
 

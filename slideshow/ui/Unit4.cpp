@@ -1,5 +1,7 @@
 #include "slideshow/ui/Unit4.h"
 
+#include "slideshow/ui/up_down_box.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
@@ -18,11 +20,7 @@ namespace lvx {
 namespace {
 
 QSpinBox* upDown(const slideshow::UpDownRange& range, QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setRange(range.min, range.max);
-  box->setSingleStep(range.step);
-  box->setAccelerated(false);
-  return box;
+  return new UpDownBox(range.min, range.max, range.step, parent);
 }
 
 }  // namespace
@@ -144,7 +142,10 @@ void TForm4::done(int result) {
 }
 
 void TForm4::FormClose() {
-  if (this->result() == QDialog::Accepted) slideshow::saveOptions(settings_, values());
+  if (this->result() != QDialog::Accepted) return;
+  // A number still being typed counts as typed (or not, when out of range).
+  for (QSpinBox* box : {DelayUpDown, QualityUpDown, WidthUpDown, HeightUpDown}) box->interpretText();
+  slideshow::saveOptions(settings_, values());
 }
 
 }  // namespace lvx

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace lvx::slideshow {
@@ -158,6 +159,56 @@ TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
       EXPECT_FALSE(s.exists("DelaySeconds"));
       EXPECT_FALSE(s.exists("DeleteToTrash"));
     }
+  }
+}
+
+// A number typed into a box is taken over only when it is a whole number
+// within the box's range; otherwise the value held before is saved.
+TEST_F(OptionsDialogTest, TypedNumbersOutsideTheRangeKeepTheValueHeldBefore) {
+  enum Box { Delay, Quality, Width, Height };
+  struct Case {
+    Box box;
+    const char* typed;
+    bool enter;  // ends the typing with Enter, which also presses "Ok"
+    OptionsValues saved;
+  } cases[] = {
+      {Delay, "250", false, {3, 1, 75, 100, 100}},
+      {Delay, "250", true, {3, 1, 75, 100, 100}},
+      {Delay, "0", false, {3, 1, 75, 100, 100}},
+      {Delay, "42", false, {42, 1, 75, 100, 100}},
+      {Delay, "42", true, {42, 1, 75, 100, 100}},
+      {Delay, "4x", false, {4, 1, 75, 100, 100}},  // only digits are typed
+      {Quality, "250", false, {3, 1, 75, 100, 100}},
+      {Quality, "101", true, {3, 1, 75, 100, 100}},
+      {Quality, "-5", false, {3, 1, 75, 100, 100}},
+      {Quality, "0", false, {3, 1, 0, 100, 100}},
+      {Width, "153", false, {3, 1, 75, 100, 100}},
+      {Width, "1500", true, {3, 1, 75, 100, 100}},
+      {Width, "103", false, {3, 1, 75, 103, 100}},  // within the range, though off the arrows' steps
+      {Height, "999", false, {3, 1, 75, 100, 100}},
+      {Height, "", false, {3, 1, 75, 100, 100}},
+      {Height, "150", true, {3, 1, 75, 100, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "box " << c.box << " typed \"" << c.typed << "\"" << (c.enter ? " Enter" : ""));
+    settings::SettingsStore s;
+    TForm4 dialog(s);
+    dialog.show();
+    QSpinBox* box = c.box == Delay     ? dialog.DelayUpDown
+                    : c.box == Quality ? dialog.QualityUpDown
+                    : c.box == Width   ? dialog.WidthUpDown
+                                       : dialog.HeightUpDown;
+    if (c.box >= Quality) dialog.JfPageControl1->setCurrentIndex(2);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    if (c.enter)
+      QTest::keyClick(box, Qt::Key_Return);
+    else
+      dialog.OkButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(loadOptions(s), c.saved);
   }
 }
 
