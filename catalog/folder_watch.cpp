@@ -2,6 +2,7 @@
 
 #include "catalog/folder_loader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -51,8 +52,12 @@ void FolderWatch::follow(const QString& folder) {
 }
 
 void FolderWatch::schedule(int delayMs) {
-  if (stopped_) return;
-  if (!timer_.isActive() || timer_.remainingTime() > delayMs) timer_.start(delayMs);
+  // Without an application there is no loop to run the timer (applyDue is called by hand).
+  if (stopped_ || !QCoreApplication::instance()) return;
+  const qint64 at = clock_.elapsed() + delayMs;
+  if (timer_.isActive() && dueAtMs_ <= at) return;
+  dueAtMs_ = at;
+  timer_.start(delayMs);
 }
 
 void FolderWatch::take(const FolderEvents& events) {

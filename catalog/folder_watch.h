@@ -97,6 +97,7 @@ class FolderWatch {
   bool stopped_ = false;
   QElapsedTimer clock_;
   QTimer timer_;
+  qint64 dueAtMs_ = 0;  // when the timer runs out (clock_)
 };
 
 }  // namespace lvx

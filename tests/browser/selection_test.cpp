@@ -2,6 +2,7 @@
 // status bar path, the file-name position, the megabyte figure.
 
 #include "browser_fixture.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
 }
 
 TEST(CellLabel, IsCentredInItsCellOnePixelIntoTheNameBandAndNeverWiderThanTheCell) {
+  test::ensureQApplication();  // fonts
   QImage canvas(10, 10, QImage::Format_RGB32);
   const QFontMetrics metrics(cellLabelFont(), &canvas);
   const QRect cell(10, 20, 100, 100);
