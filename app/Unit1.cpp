@@ -86,7 +86,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
   Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
                                          ScreenCursor, Prompts,
-                                         [this](const QString& path) { BuildNewThumbNail(path); });
+                                         [this](const QString& path) { BuildNewThumbNail(path); },
+                                         [this] { return scanAhead(EasyTable1, ImageEnView2, Settings, isThumbnailFileName); });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
   Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
   GalleryProgress = std::make_unique<ProgressDialog>(State);

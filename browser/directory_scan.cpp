@@ -26,7 +26,7 @@ void DirectoryScan::SearchPump::processEvents() {
 // reaches the search only once a search runs.
 DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
                              IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
-                             BuildThumbnail build)
+                             BuildThumbnail build, StartAhead startAhead)
     : state_(state),
       lists_(lists),
       tree_(tree),
@@ -36,6 +36,7 @@ DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree&
       cursor_(cursor),
       prompts_(prompts),
       build_(std::move(build)),
+      startAhead_(std::move(startAhead)),
       searchPump_(pump, state, search_),
       search_(searchPump_) {
   search_.OnFileFind = [this](const QString& fullpath, const SearchRecord& info) { fileFind(fullpath, info); };
@@ -88,6 +89,7 @@ void DirectoryScan::run() {
     const int count = static_cast<int>(found.size());
     progress_.setPosition(0);
     progress_.setMaximum(count);
+    const std::unique_ptr<BuildAhead> ahead = startAhead_ ? startAhead_() : nullptr;
     for (int i = 0; i < count && running() && i < lists_.ScanFiles->size(); ++i) {
       progress_.setMaximum(count);
       progress_.setPosition(i);
@@ -96,6 +98,7 @@ void DirectoryScan::run() {
       pump_.processEvents();
       if (!running()) break;
       if (isThumbnailFileName(path)) continue;  // one of our own thumbnail files
+      if (ahead) ahead->upcoming(*lists_.ScanFiles, i);
       build_(path);
     }
   }

@@ -5,11 +5,13 @@
 // in path order; both phases serve messages, so Escape can end either.
 
 #include "catalog/main_state.h"
+#include "catalog/thumbnail_pipeline.h"
 #include "platform/file_search.h"
 #include "platform/ports.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace lvx {
 
@@ -31,13 +33,15 @@ class DirectoryScan {
  public:
   // Builds one picture's thumbnail and record unless the catalog has it.
   using BuildThumbnail = std::function<void(const QString& path)>;
+  // Starts building ahead for one scan (null: the builds work alone).
+  using StartAhead = std::function<std::unique_ptr<BuildAhead>()>;
 
   // `state` carries ScanRunning; `lists` holds ScanFiles; the tree gives the
   // folder; panel 3 of `status` and `progress` show how far the scan is.
   // Pictures whose names cannot be opened are named in one message through `prompts`.
   DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
                 IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
-                BuildThumbnail build);
+                BuildThumbnail build, StartAhead startAhead = {});
 
   // The whole scan; returns when it is done or stopped.
   void run();
@@ -75,6 +79,7 @@ class DirectoryScan {
   IPrompts& prompts_;
   QStringList unreadable_;  // names of this scan that are not UTF-8
   BuildThumbnail build_;
+  StartAhead startAhead_;
   SearchPump searchPump_;
   FileSearch search_;
 };

@@ -1,8 +1,12 @@
 #include "catalog/folder_loader.h"
 
+#include "catalog/thumbnail_pipeline.h"
 #include "platform/settings/settings_keys.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace lvx {
 
@@ -99,6 +103,22 @@ void FolderLoader::selectionChanged() {
     return finish();
   }
   builder_.beginLoad();
+  // With more than one core, the pictures the catalog does not know are
+  // decoded ahead on worker threads; the builds below take what they made.
+  const std::unique_ptr<ThumbnailPipeline> ahead = ThumbnailPipeline::create(settings_, folderLoadRecipe(s));
+  const image::WorkAheadScope aheadScope(work_, ahead.get());
+  std::unordered_set<QString> lookedAhead;
+  // Names the next few pictures the catalog does not know. The catalog's
+  // cursor moves: called only where the current record is not used after.
+  const auto lookAhead = [&] {
+    if (!ahead) return;
+    ahead->reached(st.CurrentFile);
+    const int end = std::min(fileList_.count(), st.ScanIndex + 1 + ahead->depth());
+    for (int i = st.ScanIndex + 1; i < end && ahead->hasRoom(); ++i) {
+      const QString path = shown_.folder() + fileList_.items[static_cast<std::size_t>(i)].name;
+      if (lookedAhead.insert(path).second && !table_.locate(path, lookup)) ahead->prepare(path);
+    }
+  };
   // What the catalog has to tell (a read-only program folder, a damaged
   // catalog set aside, records it could not store), once, between pictures.
   const auto tellCatalogNotice = [&] {
@@ -185,6 +205,7 @@ void FolderLoader::selectionChanged() {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);
       if (stopped()) break;
+      lookAhead();
       table_.append();
       table_.edit();
       const std::optional<BuiltThumbnail> built = builder_.folderLoadBuild(st.CurrentFile, s, stopped);

@@ -6,6 +6,7 @@
 #include "platform/image/jpeg.h"
 #include "platform/image/qt_codecs.h"
 #include "platform/image/resample.h"
+#include "platform/image/work_ahead.h"
 
 #include <algorithm>
 
@@ -91,11 +92,22 @@ Status WorkImage::loadFromFile(const QString& path, Format format) {
   if (!header) return Status::failure(header.error);
   DecodeRequest request;
   request.denominator = denominatorFor(*codec, *header);
+  if (ahead_) {
+    QImage image;
+    Params params;
+    if (ahead_->takeDecoded(path, format, request.denominator, &image, &params)) {
+      image_ = std::move(image);
+      lastDecodeSize_ = image_.size();
+      params_ = params;
+      return Status::success();
+    }
+  }
   auto decoded = codec->decode(*file, request);
   if (!decoded) return Status::failure(decoded.error);
   image_ = qtcodec::normalise(std::move(*decoded));
   lastDecodeSize_ = image_.size();
   params_ = Params{format, image_.width(), image_.height(), header->bitsPerPixel};
+  if (ahead_) ahead_->noteDecoded(path, format, request.denominator, image_, params_);
   return Status::success();
 }
 
@@ -108,9 +120,15 @@ Status WorkImage::resample(int width, int height) {
   if (width == -1) width = static_cast<int>(std::max<qint64>(qint64(height) * image_.width() / image_.height(), 1));
   if (!pixelCountOk(width, height))
     return Status::failure(QStringLiteral("The new size is larger than %1").arg(QLatin1String(kMaxPixelsText)));
-  QImage out = resampleLanczos3Consuming(image_, width, height);
-  if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed"));
-  image_ = qtcodec::normalise(std::move(out));
+  QImage out;
+  if (!ahead_ || !ahead_->takeResampled(image_, QSize(width, height), &out)) {
+    const qint64 from = image_.cacheKey();
+    out = resampleLanczos3Consuming(image_, width, height);
+    if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed"));
+    out = qtcodec::normalise(std::move(out));
+    if (ahead_) ahead_->noteResampled(from, out);
+  }
+  image_ = std::move(out);
   params_.width = image_.width();
   params_.height = image_.height();
   return Status::success();
@@ -127,17 +145,27 @@ Status WorkImage::saveToFile(const QString& path) {
   return saveToFile(path, f);
 }
 
-Status WorkImage::saveToFile(const QString& path, Format format) {
-  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to save"));
+Outcome<QByteArray> WorkImage::encoded(Format format, const QString& extension) {
+  using Result = Outcome<QByteArray>;
+  if (image_.isNull()) return Result::failure(QStringLiteral("There is no picture to save"));
   const Codec* codec = codecFor(format);
   if (!codec || !codec->encode)
-    return Status::failure(QStringLiteral("No writer for the %1 format").arg(formatName(format)));
+    return Result::failure(QStringLiteral("No writer for the %1 format").arg(formatName(format)));
+  QByteArray bytes;
+  if (ahead_ && ahead_->takeEncoded(image_, format, jpegQuality_, extension, &bytes)) return Result::success(bytes);
   EncodeRequest request;
   request.jpegQuality = jpegQuality_;
-  request.extension = extensionOf(path);
-  const auto encoded = codec->encode(image_, request);
-  if (!encoded) return Status::failure(encoded.error);
-  return replaceFile(path, *encoded, durableWrites_);
+  request.extension = extension;
+  auto encoded = codec->encode(image_, request);
+  if (!encoded) return Result::failure(encoded.error);
+  if (ahead_) ahead_->noteEncoded(image_.cacheKey(), format, jpegQuality_, extension, *encoded);
+  return Result::success(std::move(*encoded));
+}
+
+Status WorkImage::saveToFile(const QString& path, Format format) {
+  const auto bytes = encoded(format, extensionOf(path));
+  if (!bytes) return Status::failure(bytes.error);
+  return replaceFile(path, *bytes, durableWrites_);
 }
 
 }  // namespace lvx::image

@@ -13,6 +13,7 @@ namespace lvx::image {
 
 struct Codec;
 struct HeaderInfo;
+class WorkAhead;
 
 // JPEG decoding scale. The numbers are the historical parameter values.
 enum class JpegScale : int {
@@ -95,12 +96,20 @@ class WorkImage {
   // extension writes nothing. Files are replaced atomically.
   Status saveToFile(const QString& path);
   Status saveToFile(const QString& path, Format format);
+  // The bytes saveToFile() would write for a file with `extension` (dot
+  // included), without writing them.
+  Outcome<QByteArray> encoded(Format format, const QString& extension);
 
   // Whether saves flush the file to disk before it replaces the old one
   // (default true, for the user's own pictures). Thumbnail building turns it
   // off: a lost thumbnail is rebuilt, and a flush per thumbnail is slow.
   void setDurableWrites(bool durable) { durableWrites_ = durable; }
   bool durableWrites() const { return durableWrites_; }
+
+  // --- work done ahead ---------------------------------------------------
+  // Not owned; null: none. See WorkAhead and WorkAheadScope.
+  void setWorkAhead(WorkAhead* ahead) { ahead_ = ahead; }
+  WorkAhead* workAhead() const { return ahead_; }
 
  private:
   // The reduction a format that decodes reduced (JPEG) uses at the current
@@ -115,6 +124,23 @@ class WorkImage {
   int jpegQuality_ = 75;
   QSize lastDecodeSize_;
   bool durableWrites_ = true;
+  WorkAhead* ahead_ = nullptr;
+};
+
+// Sets a work image's WorkAhead for as long as it lives, and puts back the one
+// before (a loop nested inside another's message serving has its own).
+class WorkAheadScope {
+ public:
+  WorkAheadScope(WorkImage& work, WorkAhead* ahead) : work_(work), before_(work.workAhead()) {
+    work.setWorkAhead(ahead);
+  }
+  ~WorkAheadScope() { work_.setWorkAhead(before_); }
+  WorkAheadScope(const WorkAheadScope&) = delete;
+  WorkAheadScope& operator=(const WorkAheadScope&) = delete;
+
+ private:
+  WorkImage& work_;
+  WorkAhead* before_;
 };
 
 }  // namespace lvx::image

@@ -6,6 +6,7 @@ const KeyEntry kAllKeys[] = {
     {keys::ThumbNailWidth.path, KeyType::Integer},
     {keys::ThumbNailHeight.path, KeyType::Integer},
     {keys::ThumbNailJpegQuality.path, KeyType::Integer},
+    {keys::ThumbNailThreads.path, KeyType::Integer},
     {keys::LastDir.path, KeyType::String},
     {keys::DeleteToTrash.path, KeyType::String},
     {keys::SortBy.path, KeyType::String},

@@ -26,6 +26,8 @@ namespace keys {
 inline constexpr IntKey ThumbNailWidth{"ThumbNailWidth", 100};
 inline constexpr IntKey ThumbNailHeight{"ThumbNailHeight", 100};
 inline constexpr IntKey ThumbNailJpegQuality{"ThumbNailJpegQuality", 75};
+// The most threads that build thumbnails (one per core up to it); 0: one per core.
+inline constexpr IntKey ThumbNailThreads{"ThumbNailThreads", 0};
 inline constexpr StringKey LastDir{"LastDir", "BLANK"};
 // Deleting a picture: "T" moves it to the desktop's trash, "F" removes it
 // from the disk (Options dialog).
