@@ -2,8 +2,10 @@
 // thumbnail files, the grid's model, status bar, message pump), each beside
 // its anchor in the same run:
 //
-//   cold_load  200 new 12-megapixel JPEGs: ours / `vipsthumbnail -s 100x`
-//              (one thread) over the same files.
+//   cold_load  200 new 12-megapixel JPEGs: ours on one thread /
+//              `vipsthumbnail -s 100x` (one thread) over the same files.
+//   cold_load_parallel  the same load with one worker per core / the same
+//              anchor; the thread count and the speed-up over cold_load are printed.
 //   warm_load  a catalogued folder of 10,000 pictures: ours / a bare C++ loop
 //              doing the same I/O (readdir + fstatat, case-insensitive sort,
 //              one prepared-statement lookup per file in one read transaction,
@@ -16,6 +18,8 @@
 #include "catalog/catalog_table.h"
 #include "catalog/folder_loader.h"
 #include "catalog/thumbnail_builder.h"
+#include "catalog/thumbnail_pipeline.h"
+#include "platform/settings/settings_keys.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/status_bar_panels.h"
@@ -146,20 +150,39 @@ void coldLoad(const QString& corpus) {
   anchor += shellQuote(anchorOut.path() + "/%s.jpg[Q=75]");
   anchor += " >/dev/null 2>&1";
 
-  // Warm the page cache once for both.
+  // Warm the page cache once for all.
   runCommand("cat " + shellQuote(folder) + "*.jpg >/dev/null");
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, parallel, theirs;
+  int threads = 1;
   for (int r = 0; r < rounds; ++r) {
-    QTemporaryDir program;
-    Browser b(program.path() + "/");
-    ours.push_back(b.load(folder));
-    if (b.grid.imageCount() != files.size())
-      std::printf("cold_load: expected %lld cells, got %d\n", static_cast<long long>(files.size()), b.grid.imageCount());
+    // One thread: the loop decodes every picture itself.
+    {
+      QTemporaryDir program;
+      Browser b(program.path() + "/");
+      settings::write(b.settings, settings::keys::ThumbNailThreads, 1);
+      ours.push_back(b.load(folder));
+      if (b.grid.imageCount() != files.size())
+        std::printf("cold_load: expected %lld cells, got %d\n", static_cast<long long>(files.size()),
+                    b.grid.imageCount());
+    }
+    // One worker per core.
+    {
+      QTemporaryDir program;
+      Browser b(program.path() + "/");
+      threads = thumbnailThreads(b.settings);
+      parallel.push_back(b.load(folder));
+      if (b.grid.imageCount() != files.size())
+        std::printf("cold_load_parallel: expected %lld cells, got %d\n", static_cast<long long>(files.size()),
+                    b.grid.imageCount());
+    }
     theirs.push_back(runCommand(anchor));
   }
   std::printf("cold_load: %lld files, ours %.3f s, vipsthumbnail %.3f s (medians of %d)\n",
               static_cast<long long>(files.size()), median(ours), median(theirs), rounds);
+  std::printf("cold_load_parallel: %d threads, ours %.3f s, speed-up over one thread %.2fx\n", threads,
+              median(parallel), median(parallel) > 0 ? median(ours) / median(parallel) : 0.0);
   bench::printRatio("cold_load", median(ours), median(theirs), "vipsthumbnail");
+  bench::printRatio("cold_load_parallel", median(parallel), median(theirs), "vipsthumbnail");
 }
 
 // --- warm load --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "gallery/gallery_run.h"
 
 #include "catalog/thumbnail_builder.h"
+#include "catalog/thumbnail_pipeline.h"
 #include "gallery/file_copy.h"
 #include "platform/fs.h"
 #include "platform/settings/settings_keys.h"
@@ -390,6 +391,28 @@ bool GalleryRun::pageStep(const QString& output, int quality) {
   const int limitHeight = settings::read(settings_, keys::HtmlThumbnailSizeHeight);
   const bool keepAspect = settings::read(settings_, keys::HtmlMainTainAspectRatio) == QLatin1String("T");
 
+  // With more than one core, the next few thumbnails are made ahead on
+  // worker threads, as the step below makes them; it takes what they made.
+  const QString thumbnailExtension =
+      lists_.GalleryList->isEmpty() ? QString() : splitPath(names_.picture(0).thumbnail).extension;
+  const image::Format thumbnailFormat = image::writeFormatForExtension(thumbnailExtension);
+  const std::unique_ptr<ThumbnailPipeline> ahead = ThumbnailPipeline::create(
+      settings_, [=](image::WorkImage& work, const QString& entry) {
+        work.setJpegScale(JpegScale::Full);
+        const image::Params p = work.paramsFromFile(entry);
+        if (p.width <= 0 || p.height <= 0 || p.format == Format::Wmf || p.format == Format::Emf) return;
+        const QSize target = thumbnailSize(p.format, p.width, p.height, limitWidth, limitHeight, keepAspect);
+        const JpegScale scale = thumbnailScale(p, target);
+        const QSize loaded = scale == JpegScale::Quarter ? sizeAsLoaded(p.format, p.width, p.height) : QSize(p.width, p.height);
+        if (std::int64_t(loaded.width()) * loaded.height() > ThumbnailPipeline::kMaxPixelsAhead) return;
+        work.setJpegScale(scale);
+        if (!work.loadFromFile(entry)) return;
+        work.resample(target.width(), target.height());
+        work.setJpegQuality(quality);
+        work.encoded(thumbnailFormat, thumbnailExtension);
+      });
+  const image::WorkAheadScope aheadScope(work_, ahead.get());
+
   for (qsizetype i = 0; i < lists_.GalleryList->size(); ++i) {
     if (state_.BuildCancelled == 1) {
       state_.OpenWhenDone = 0;
@@ -399,6 +422,11 @@ bool GalleryRun::pageStep(const QString& output, int quality) {
     if (!serveMessages()) return false;
 
     const QString entry = lists_.GalleryList->at(i);
+    if (ahead) {
+      ahead->reached(entry);
+      for (qsizetype j = i + 1; j < lists_.GalleryList->size() && j <= i + ahead->depth() && ahead->hasRoom(); ++j)
+        ahead->prepare(lists_.GalleryList->at(j));
+    }
     const PathParts parts = splitPath(entry);
     const QString fileName = parts.name + parts.extension;
     const GalleryNames::Picture& named = names_.picture(i);

@@ -1,0 +1,159 @@
+// Thumbnails ▸ Scan Directory through the real code (the search, the sort, the
+// builds with the catalog and the thumbnail files) over a tree of 2,000
+// photographs of 2 megapixels (four folders of 500; 80 in a quick run), into
+// an empty program folder, beside its anchor in the same run:
+//
+//   scan_directory  ours, one worker per core / `vipsthumbnail -s 100x` (one
+//                   thread) over the same files. The scan on one thread is
+//                   timed too (scan_directory_one_thread, same anchor), and
+//                   the thread count and speed-up are printed.
+
+#include "browser/directory_scan.h"
+#include "catalog/catalog_table.h"
+#include "catalog/shown_folder.h"
+#include "catalog/thumbnail_builder.h"
+#include "catalog/thumbnail_pipeline.h"
+#include "platform/settings/settings_keys.h"
+#include "platform/widgets/progress_bar_control.h"
+#include "platform/widgets/qt_message_pump.h"
+#include "platform/widgets/status_bar_panels.h"
+#include "platform/widgets/thumb_grid_view.h"
+#include "support/bench_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lvx;
+using lvx::bench::Clock;
+using lvx::bench::median;
+using lvx::bench::seconds;
+
+struct FixedTree : IFolderTree {
+  QString folder;
+  QString selectedFolder() const override { return folder; }
+  void selectFolder(const QString& p) override { folder = p; }
+  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
+};
+
+struct QuietPrompts : IPrompts {
+  int shown = 0;
+  void showMessage(const QString&) override { ++shown; }
+  void showError(const QString&) override { ++shown; }
+};
+
+struct NoCursor : IScreenCursor {
+  void showHourglass() override {}
+  void restore() override {}
+};
+
+// The main window's parts a scan uses, with real controls (never shown).
+struct Scanner {
+  explicit Scanner(const QString& folder) : programFolder(folder) {
+    lists.create();
+    catalog::openCatalogAtStartup(table, programFolder);
+  }
+  ~Scanner() { table.close(); }
+  QString programFolder;
+  MainState state;
+  ProcessLists lists;
+  settings::SettingsStore settings;
+  catalog::CatalogTable table;
+  image::WorkImage work;
+  FileListBox fileList;
+  FixedTree tree;
+  widgets::ThumbGridView grid;
+  widgets::StatusBarPanels status;
+  widgets::ProgressBarControl progress;
+  widgets::QtMessagePump pump;
+  QuietPrompts prompts;
+  NoCursor cursor;
+  ShownFolder shown{state, lists, fileList, grid, status};
+  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
+  DirectoryScan scan{state,  lists,   tree,
+                     status, progress, pump,
+                     cursor, prompts, [this](const QString& path) { builder.BuildNewThumbNail(path); },
+                     [this] { return scanAhead(table, work, settings, isThumbnailFileName); }};
+
+  double run(const QString& folder) {
+    tree.folder = folder;
+    const auto t0 = Clock::now();
+    scan.run();
+    return seconds(t0, Clock::now());
+  }
+  int records() {
+    table.open();
+    return table.recordCount();
+  }
+};
+
+double runCommand(const std::vector<std::string>& args) {
+  const auto t0 = Clock::now();
+  if (!bench::run(args)) std::fprintf(stderr, "anchor failed: %s\n", args.front().c_str());
+  return seconds(t0, Clock::now());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const QString tree = bench::corpusDir() + (bench::quick() ? "/tree2mp-quick/" : "/tree2mp/");
+  QStringList files;
+  for (QDirIterator it(tree, {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+  std::sort(files.begin(), files.end());
+  if (files.isEmpty()) {
+    std::printf("scan_directory: no tree in %s (run bench/make-corpus)\n", qPrintable(tree));
+    return 0;
+  }
+  // Warm the page cache once for all.
+  for (const QString& f : files) {
+    QFile file(f);
+    if (file.open(QIODevice::ReadOnly)) file.readAll();
+  }
+  QTemporaryDir anchorOut;
+  std::vector<std::string> anchor = {"vipsthumbnail", "-s", "100x"};
+  for (const QString& f : files) anchor.push_back(f.toStdString());
+  anchor.push_back("-o");
+  anchor.push_back((anchorOut.path() + "/%s.jpg[Q=75]").toStdString());
+  ::setenv("VIPS_CONCURRENCY", "1", 1);
+
+  const int rounds = bench::quick() ? 1 : 3;
+  std::vector<double> alone, parallel, theirs;
+  int threads = 1;
+  for (int r = 0; r < rounds; ++r) {
+    {
+      QTemporaryDir program;
+      Scanner s(program.path() + "/");
+      settings::write(s.settings, settings::keys::ThumbNailThreads, 1);
+      alone.push_back(s.run(tree));
+      if (s.records() != files.size())
+        std::printf("scan_directory: expected %lld records, got %d\n", static_cast<long long>(files.size()), s.records());
+    }
+    {
+      QTemporaryDir program;
+      Scanner s(program.path() + "/");
+      threads = thumbnailThreads(s.settings);
+      parallel.push_back(s.run(tree));
+      if (s.records() != files.size())
+        std::printf("scan_directory: expected %lld records, got %d\n", static_cast<long long>(files.size()), s.records());
+    }
+    theirs.push_back(runCommand(anchor));
+  }
+  std::printf("scan_directory: %lld files, %d threads %.3f s, one thread %.3f s (speed-up %.2fx), "
+              "vipsthumbnail %.3f s (medians of %d)\n",
+              static_cast<long long>(files.size()), threads, median(parallel), median(alone),
+              median(parallel) > 0 ? median(alone) / median(parallel) : 0.0, median(theirs), rounds);
+  bench::printRatio("scan_directory", median(parallel), median(theirs), "vipsthumbnail");
+  bench::printRatio("scan_directory_one_thread", median(alone), median(theirs), "vipsthumbnail");
+  return 0;
+}
