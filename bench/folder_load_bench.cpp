@@ -10,6 +10,11 @@
 //              doing the same I/O (readdir + fstatat, case-insensitive sort,
 //              one prepared-statement lookup per file in one read transaction,
 //              one stat of the thumbnail file).
+//   first_paint_100k  a catalogued folder of 100,000 pictures (10,000 in a
+//              quick run), from the selection to the first screenful of cells
+//              painted (1200 x 800) / a QListView in icon mode with uniform
+//              item sizes over the same thumbnails (listing, sorting, model,
+//              first paint).
 //   rss_100k   resident memory after loading a catalogued folder of 100,000
 //              pictures (full runs only), against a budget of 300 MB.
 
@@ -26,7 +31,12 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QFileInfo>
+#include <QListView>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,7 +180,11 @@ void coldLoad(const QString& corpus) {
       QTemporaryDir program;
       Browser b(program.path() + "/");
       threads = thumbnailThreads(b.settings);
+      const ThumbnailPipeline::Taken before = ThumbnailPipeline::takenInProcess();
       parallel.push_back(b.load(folder));
+      const ThumbnailPipeline::Taken after = ThumbnailPipeline::takenInProcess();
+      std::printf("cold_load_parallel: taken from the workers: %d decodes, %d resamples, %d encodes\n",
+                  after.decodes - before.decodes, after.resamples - before.resamples, after.encodes - before.encodes);
       if (b.grid.imageCount() != files.size())
         std::printf("cold_load_parallel: expected %lld cells, got %d\n", static_cast<long long>(files.size()),
                     b.grid.imageCount());
@@ -337,6 +351,103 @@ void rss100k() {
   bench::printRatio("rss_100k", mb, 300.0, "budget_300MB");
 }
 
+// --- first paint --------------------------------------------------------------------
+
+// The anchor: a QListView in icon mode with uniform item sizes over the same
+// thumbnails, the folder listed and sorted by name, each thumbnail read when
+// its item is painted.
+class ThumbnailModel : public QAbstractListModel {
+ public:
+  explicit ThumbnailModel(QStringList files) : files_(std::move(files)) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(files_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) return QFileInfo(files_[index.row()]).fileName();
+    if (role != Qt::DecorationRole) return {};
+    QPixmap pixmap;
+    if (!QPixmapCache::find(files_[index.row()], &pixmap)) {
+      pixmap.load(files_[index.row()]);
+      QPixmapCache::insert(files_[index.row()], pixmap);
+    }
+    return pixmap;
+  }
+
+ private:
+  QStringList files_;
+};
+
+class TimedListView : public QListView {
+ public:
+  Clock::time_point painted{};
+  bool done = false;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QListView::paintEvent(e);
+    if (!done && model() && model()->rowCount() > 0) {
+      painted = Clock::now();
+      done = true;
+    }
+  }
+};
+
+void firstPaint() {
+  const int count = bench::quick() ? 10000 : 100000;
+  const CataloguedFolder f(count);
+  const QSize screen(1200, 800);
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < (bench::quick() ? 3 : 5); ++r) {
+    {
+      Browser b(f.programFolder);
+      b.grid.resize(screen);
+      b.grid.show();
+      QCoreApplication::processEvents();
+      // The screenful is painted when its last cell is drawn.
+      const int columns = b.grid.columnCount();
+      const int rows = b.grid.viewport()->height() / (b.grid.thumbHeight() + widgets::ThumbGridView::kBorder);
+      const int last = columns * std::max(1, rows) - 1;
+      Clock::time_point painted{};
+      QObject::connect(&b.grid, &widgets::ThumbGridView::imageDraw, [&](int idx, int, int, QPainter*) {
+        if (idx == last && painted == Clock::time_point{}) painted = Clock::now();
+      });
+      QPixmapCache::clear();
+      b.tree.folder = f.folder;
+      const auto t0 = Clock::now();
+      b.loader.selectionChanging();
+      b.loader.selectionChanged();
+      if (painted == Clock::time_point{}) {  // a load faster than its first paint
+        b.grid.repaint();
+        painted = Clock::now();
+      }
+      ours.push_back(seconds(t0, painted));
+    }
+    {
+      QPixmapCache::clear();
+      TimedListView view;
+      view.setViewMode(QListView::IconMode);
+      view.setUniformItemSizes(true);
+      view.setIconSize(QSize(100, 100));
+      view.setGridSize(QSize(104, 119));
+      view.resize(screen);
+      view.show();
+      QCoreApplication::processEvents();
+      const auto t0 = Clock::now();
+      QDir dir(f.folder);
+      const QStringList names = dir.entryList({"*.jpg"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+      QStringList thumbs;
+      thumbs.reserve(names.size());
+      for (const QString& n : names) thumbs << catalog::thumbnailPathFor(f.programFolder, f.folder + n, false);
+      ThumbnailModel model(thumbs);
+      view.setModel(&model);
+      while (!view.done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      theirs.push_back(seconds(t0, view.painted));
+      view.setModel(nullptr);
+    }
+  }
+  std::printf("first_paint_100k: %d catalogued pictures, ours %.1f ms, QListView %.1f ms (medians)\n", count,
+              median(ours) * 1e3, median(theirs) * 1e3);
+  bench::printRatio("first_paint_100k", median(ours), median(theirs), "qlistview_icon_mode");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,6 +458,10 @@ int main(int argc, char** argv) {
     warmLoad();
     return 0;
   }
+  if (argc > 1 && std::strcmp(argv[1], "paint") == 0) {
+    firstPaint();
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "rss") == 0) {
     rss100k();  // in a process of its own, so earlier work does not count
     return 0;
@@ -354,6 +469,7 @@ int main(int argc, char** argv) {
   const char* corpus = std::getenv("LVX_BENCH_CORPUS");
   coldLoad(QString::fromLocal8Bit(corpus ? corpus : "bench/corpus"));
   warmLoad();
+  std::system((shellQuote(QString::fromLocal8Bit(argv[0])) + " paint").c_str());
   if (!bench::quick()) std::system((shellQuote(QString::fromLocal8Bit(argv[0])) + " rss").c_str());
   return 0;
 }
