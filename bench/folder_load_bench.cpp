@@ -323,18 +323,31 @@ void warmLoad() {
 
   Browser b(programFolder);
   b.load(folder);  // first load: opens the catalog, fills the caches
-  std::vector<double> ours, bare;
+  // The same load with one thread: the thumbnail files looked for in the loop.
+  Browser alone(programFolder);
+  settings::write(alone.settings, settings::keys::ThumbNailThreads, 1);
+  alone.load(folder);
+  std::vector<double> ours, ours1, bare, cpu, cpu1;
   int found = 0;
   for (int r = 0; r < (bench::quick() ? 5 : 11); ++r) {
+    double c0 = bench::threadCpuSeconds();
     ours.push_back(b.load(folder));
+    cpu.push_back(bench::threadCpuSeconds() - c0);
+    c0 = bench::threadCpuSeconds();
+    ours1.push_back(alone.load(folder));
+    cpu1.push_back(bench::threadCpuSeconds() - c0);
     bare.push_back(bareWarmLoop(programFolder, folder, &found));
   }
+  // What the window thread itself spends: the part the other cores cannot take.
+  std::printf("warm_load: window thread %.1f ms, one thread %.1f ms (processor time, medians)\n", median(cpu) * 1e3,
+              median(cpu1) * 1e3);
   if (b.grid.imageCount() != count || found != count || b.prompts.shown)
     std::printf("warm_load: expected %d cells, got %d (bare %d, messages %d)\n", count, b.grid.imageCount(), found,
                 b.prompts.shown);
-  std::printf("warm_load: %d files, ours %.1f ms, bare loop %.1f ms (medians)\n", count, median(ours) * 1e3,
-              median(bare) * 1e3);
+  std::printf("warm_load: %d files, ours %.1f ms (%d threads), one thread %.1f ms, bare loop %.1f ms (medians)\n",
+              count, median(ours) * 1e3, thumbnailThreads(b.settings), median(ours1) * 1e3, median(bare) * 1e3);
   bench::printRatio("warm_load", median(ours), median(bare), "bare_io_loop");
+  bench::printRatio("warm_load_one_thread", median(ours1), median(bare), "bare_io_loop");
 }
 
 void rss100k() {

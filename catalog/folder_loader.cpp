@@ -25,6 +25,9 @@ bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
 
 namespace {
 
+// Folders of fewer pictures are not worth a thread for their thumbnail files.
+constexpr int kFilesAheadFrom = 256;
+
 // What the grid's order compares, from the listing and the record.
 PictureFacts factsOf(const ListedFile& listed, const catalog::Record& rec) {
   PictureFacts facts = PictureFacts::of(listed);
@@ -108,6 +111,14 @@ void FolderLoader::selectionChanged() {
   const std::unique_ptr<ThumbnailPipeline> ahead = ThumbnailPipeline::create(settings_, folderLoadRecipe(s));
   const image::WorkAheadScope aheadScope(work_, ahead.get());
   std::unordered_set<QString> lookedAhead;
+  // A large folder's thumbnail files are looked for ahead, on a worker.
+  std::unique_ptr<ThumbnailFilesAhead> filesAhead;
+  if (fileList_.count() >= kFilesAheadFrom && thumbnailThreads(settings_) > 1) {
+    std::vector<QString> pictures;
+    pictures.reserve(static_cast<std::size_t>(fileList_.count()));
+    for (const ListedFile& f : fileList_.items) pictures.push_back(shown_.folder() + f.name);
+    filesAhead = std::make_unique<ThumbnailFilesAhead>(programFolder_, std::move(pictures));
+  }
   // Names the next few pictures the catalog does not know. The catalog's
   // cursor moves: called only where the current record is not used after.
   const auto lookAhead = [&] {
@@ -182,7 +193,8 @@ void FolderLoader::selectionChanged() {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = table_.current();
-      bool hasThumbnail = fileExists(rec.Filestore);
+      bool hasThumbnail =
+          filesAhead ? filesAhead->exists(st.ScanIndex, st.CurrentFile, rec.Filestore) : fileExists(rec.Filestore);
       if ((!hasThumbnail || recordIsStale(rec, listed)) && !table_.isReadOnly()) {
         // Only a picture about to be decoded is looked for again: a catalogued
         // one shows from the catalog without touching the file a second time.

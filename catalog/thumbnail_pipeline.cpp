@@ -1,6 +1,7 @@
 #include "catalog/thumbnail_pipeline.h"
 
 #include "catalog/catalog_table.h"
+#include "platform/fs.h"
 #include "platform/settings/settings_keys.h"
 
 #include <QFile>
@@ -359,6 +360,38 @@ ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s) {
     if (work.width() > s.width && work.height() > s.height) work.resample(s.width, -1);
     encodeThumbnail(work, s);
   };
+}
+
+ThumbnailFilesAhead::ThumbnailFilesAhead(const QString& programFolder, std::vector<QString> pictures)
+    : programFolder_(programFolder),
+      pictures_(std::move(pictures)),
+      thumbnails_(pictures_.size()),
+      state_(new std::atomic<signed char>[pictures_.size()]) {
+  for (std::size_t i = 0; i < pictures_.size(); ++i) state_[i].store(0, std::memory_order_relaxed);
+  worker_ = std::thread([this] { work(); });
+}
+
+ThumbnailFilesAhead::~ThumbnailFilesAhead() {
+  stop_.store(true);
+  worker_.join();
+}
+
+void ThumbnailFilesAhead::work() {
+  for (std::size_t i = 0; i < pictures_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+    thumbnails_[i] = catalog::thumbnailPathFor(programFolder_, pictures_[i], false);
+    state_[i].store(fileExists(thumbnails_[i]) ? 1 : -1, std::memory_order_release);
+  }
+}
+
+bool ThumbnailFilesAhead::exists(int index, const QString& picture, const QString& thumbnail) const {
+  if (index >= 0 && std::size_t(index) < pictures_.size()) {
+    const signed char known = state_[std::size_t(index)].load(std::memory_order_acquire);
+    if (known != 0 && pictures_[std::size_t(index)] == picture && thumbnails_[std::size_t(index)] == thumbnail) {
+      ++answered_;
+      return known > 0;
+    }
+  }
+  return fileExists(thumbnail);
 }
 
 namespace {

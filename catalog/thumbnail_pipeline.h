@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -114,6 +116,35 @@ class ThumbnailPipeline final : public image::WorkAhead {
 ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s);
 // The same for Scan Directory (ThumbnailBuilder::BuildNewThumbNail).
 ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s);
+
+// Whether the thumbnail files of a folder's pictures exist, found out ahead on
+// a worker thread while a load fills the grid: the load asks for each
+// picture in its order and gets the worker's answer when the worker has one
+// for exactly that thumbnail file, else a look of its own.
+class ThumbnailFilesAhead {
+ public:
+  // `pictures`: the paths the load will come to, in its order.
+  ThumbnailFilesAhead(const QString& programFolder, std::vector<QString> pictures);
+  ~ThumbnailFilesAhead();
+  ThumbnailFilesAhead(const ThumbnailFilesAhead&) = delete;
+  ThumbnailFilesAhead& operator=(const ThumbnailFilesAhead&) = delete;
+
+  // Whether `thumbnail`, the thumbnail file of entry `index` (`picture`), exists.
+  bool exists(int index, const QString& picture, const QString& thumbnail) const;
+  // How many answers came from the worker (tests and benchmarks).
+  int answered() const { return answered_; }
+
+ private:
+  void work();
+
+  const QString programFolder_;
+  const std::vector<QString> pictures_;
+  std::vector<QString> thumbnails_;                // written by the worker before its state
+  std::unique_ptr<std::atomic<signed char>[]> state_;  // 0 not yet, 1 exists, -1 does not
+  std::atomic<bool> stop_{false};
+  mutable int answered_ = 0;
+  std::thread worker_;
+};
 
 // A loop's view of the pictures it will come to next.
 class BuildAhead {

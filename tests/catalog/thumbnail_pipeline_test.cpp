@@ -236,3 +236,36 @@ TEST(ThumbnailPipeline, APictureChangedAfterItWasReadAheadIsDecodedAgain) {
 
 }  // namespace
 }  // namespace lvx
+
+namespace lvx {
+namespace {
+
+// A large catalogued folder: its thumbnail files are looked for on a worker;
+// a lost one is still rebuilt, and every picture gets its cell.
+TEST(ThumbnailFilesAhead, ALostThumbnailInALargeFolderIsRebuilt) {
+  BrowserHarness h;
+  QStringList paths;
+  for (int i = 0; i < 300; ++i) paths << h.addPicture(QString("p%1.png").arg(i, 3, 10, QLatin1Char('0')), 8, 6);
+  Cores cores(1);
+  h.select(h.pictures);
+  ASSERT_EQ(h.recordCount(), 300);
+  const QStringList lost = {paths[0], paths[150], paths[299]};
+  for (const QString& p : lost) ASSERT_TRUE(QFile::remove(h.record(p)->Filestore));
+
+  cores.set(2);
+  h.select(h.pictures);
+  EXPECT_EQ(h.grid.imageCount(), 300);
+  for (const QString& p : lost) EXPECT_TRUE(QFile::exists(h.record(p)->Filestore)) << p.toStdString();
+
+  // Directly: answers for exactly the files asked about, else a look of its own.
+  std::vector<QString> pictures(paths.begin(), paths.end());
+  ThumbnailFilesAhead ahead(h.programFolder, pictures);
+  const QString thumb1 = catalog::thumbnailPathFor(h.programFolder, paths[1], false);
+  EXPECT_TRUE(ahead.exists(1, paths[1], thumb1));
+  EXPECT_FALSE(ahead.exists(1, paths[1], thumb1 + "x"));    // another file: looked at now
+  EXPECT_TRUE(ahead.exists(2, paths[1], thumb1));           // another picture at that place: looked at now
+  EXPECT_TRUE(ahead.exists(5000, paths[1], thumb1));        // out of range
+}
+
+}  // namespace
+}  // namespace lvx
