@@ -114,10 +114,10 @@ void FolderLoader::selectionChanged() {
   // A large folder's thumbnail files are looked for ahead, on a worker.
   std::unique_ptr<ThumbnailFilesAhead> filesAhead;
   if (fileList_.count() >= kFilesAheadFrom && thumbnailThreads(settings_) > 1) {
-    std::vector<QString> pictures;
-    pictures.reserve(static_cast<std::size_t>(fileList_.count()));
-    for (const ListedFile& f : fileList_.items) pictures.push_back(shown_.folder() + f.name);
-    filesAhead = std::make_unique<ThumbnailFilesAhead>(programFolder_, std::move(pictures));
+    std::vector<QString> names;
+    names.reserve(static_cast<std::size_t>(fileList_.count()));
+    for (const ListedFile& f : fileList_.items) names.push_back(f.name);
+    filesAhead = std::make_unique<ThumbnailFilesAhead>(programFolder_, shown_.folder(), std::move(names));
   }
   // Names the next few pictures the catalog does not know. The catalog's
   // cursor moves: called only where the current record is not used after.
@@ -194,7 +194,7 @@ void FolderLoader::selectionChanged() {
       ports_.progress.setPosition(st.ScanIndex + 1);
       catalog::Record& rec = table_.current();
       bool hasThumbnail =
-          filesAhead ? filesAhead->exists(st.ScanIndex, st.CurrentFile, rec.Filestore) : fileExists(rec.Filestore);
+          filesAhead ? filesAhead->exists(st.ScanIndex, listed.name, rec.Filestore) : fileExists(rec.Filestore);
       if ((!hasThumbnail || recordIsStale(rec, listed)) && !table_.isReadOnly()) {
         // Only a picture about to be decoded is looked for again: a catalogued
         // one shows from the catalog without touching the file a second time.

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -362,12 +364,14 @@ ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s) {
   };
 }
 
-ThumbnailFilesAhead::ThumbnailFilesAhead(const QString& programFolder, std::vector<QString> pictures)
+ThumbnailFilesAhead::ThumbnailFilesAhead(const QString& programFolder, const QString& folder,
+                                         std::vector<QString> names)
     : programFolder_(programFolder),
-      pictures_(std::move(pictures)),
-      thumbnails_(pictures_.size()),
-      state_(new std::atomic<signed char>[pictures_.size()]) {
-  for (std::size_t i = 0; i < pictures_.size(); ++i) state_[i].store(0, std::memory_order_relaxed);
+      folder_(folder),
+      names_(std::move(names)),
+      thumbnails_(names_.size()),
+      state_(new std::atomic<signed char>[names_.size()]) {
+  for (std::size_t i = 0; i < names_.size(); ++i) state_[i].store(0, std::memory_order_relaxed);
   worker_ = std::thread([this] { work(); });
 }
 
@@ -377,16 +381,33 @@ ThumbnailFilesAhead::~ThumbnailFilesAhead() {
 }
 
 void ThumbnailFilesAhead::work() {
-  for (std::size_t i = 0; i < pictures_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-    thumbnails_[i] = catalog::thumbnailPathFor(programFolder_, pictures_[i], false);
-    state_[i].store(fileExists(thumbnails_[i]) ? 1 : -1, std::memory_order_release);
+  // The thumbnails of one folder lie in one folder: looked for by name in it.
+  int dir = -1;
+  QString thumbFolder;
+  for (std::size_t i = 0; i < names_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+    QString& thumb = thumbnails_[i];
+    thumb = catalog::thumbnailPathFor(programFolder_, folder_ + names_[i], false);
+    if (i == 0) {
+      thumbFolder = thumb.left(thumb.lastIndexOf(QLatin1Char('/')) + 1);
+      dir = ::open(QFile::encodeName(thumbFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    bool found = false;
+    if (dir >= 0 && thumb.startsWith(thumbFolder) && thumb.indexOf(QLatin1Char('/'), thumbFolder.size()) < 0) {
+      struct stat st {};
+      found = ::fstatat(dir, QFile::encodeName(thumb.mid(thumbFolder.size())).constData(), &st, 0) == 0 &&
+              !S_ISDIR(st.st_mode);
+    } else {
+      found = fileExists(thumb);
+    }
+    state_[i].store(found ? 1 : -1, std::memory_order_release);
   }
+  if (dir >= 0) ::close(dir);
 }
 
-bool ThumbnailFilesAhead::exists(int index, const QString& picture, const QString& thumbnail) const {
-  if (index >= 0 && std::size_t(index) < pictures_.size()) {
+bool ThumbnailFilesAhead::exists(int index, const QString& name, const QString& thumbnail) const {
+  if (index >= 0 && std::size_t(index) < names_.size()) {
     const signed char known = state_[std::size_t(index)].load(std::memory_order_acquire);
-    if (known != 0 && pictures_[std::size_t(index)] == picture && thumbnails_[std::size_t(index)] == thumbnail) {
+    if (known != 0 && names_[std::size_t(index)] == name && thumbnails_[std::size_t(index)] == thumbnail) {
       ++answered_;
       return known > 0;
     }

@@ -123,14 +123,14 @@ ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s);
 // for exactly that thumbnail file, else a look of its own.
 class ThumbnailFilesAhead {
  public:
-  // `pictures`: the paths the load will come to, in its order.
-  ThumbnailFilesAhead(const QString& programFolder, std::vector<QString> pictures);
+  // `names`: the pictures of `folder` the load will come to, in its order.
+  ThumbnailFilesAhead(const QString& programFolder, const QString& folder, std::vector<QString> names);
   ~ThumbnailFilesAhead();
   ThumbnailFilesAhead(const ThumbnailFilesAhead&) = delete;
   ThumbnailFilesAhead& operator=(const ThumbnailFilesAhead&) = delete;
 
-  // Whether `thumbnail`, the thumbnail file of entry `index` (`picture`), exists.
-  bool exists(int index, const QString& picture, const QString& thumbnail) const;
+  // Whether `thumbnail`, the thumbnail file of entry `index` (`name`), exists.
+  bool exists(int index, const QString& name, const QString& thumbnail) const;
   // How many answers came from the worker (tests and benchmarks).
   int answered() const { return answered_; }
 
@@ -138,7 +138,8 @@ class ThumbnailFilesAhead {
   void work();
 
   const QString programFolder_;
-  const std::vector<QString> pictures_;
+  const QString folder_;
+  const std::vector<QString> names_;
   std::vector<QString> thumbnails_;                // written by the worker before its state
   std::unique_ptr<std::atomic<signed char>[]> state_;  // 0 not yet, 1 exists, -1 does not
   std::atomic<bool> stop_{false};

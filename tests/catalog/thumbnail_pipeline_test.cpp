@@ -258,13 +258,17 @@ TEST(ThumbnailFilesAhead, ALostThumbnailInALargeFolderIsRebuilt) {
   for (const QString& p : lost) EXPECT_TRUE(QFile::exists(h.record(p)->Filestore)) << p.toStdString();
 
   // Directly: answers for exactly the files asked about, else a look of its own.
-  std::vector<QString> pictures(paths.begin(), paths.end());
-  ThumbnailFilesAhead ahead(h.programFolder, pictures);
+  std::vector<QString> names;
+  for (const QString& p : paths) names.push_back(QFileInfo(p).fileName());
+  ThumbnailFilesAhead ahead(h.programFolder, h.pictures, names);
   const QString thumb1 = catalog::thumbnailPathFor(h.programFolder, paths[1], false);
-  EXPECT_TRUE(ahead.exists(1, paths[1], thumb1));
-  EXPECT_FALSE(ahead.exists(1, paths[1], thumb1 + "x"));    // another file: looked at now
-  EXPECT_TRUE(ahead.exists(2, paths[1], thumb1));           // another picture at that place: looked at now
-  EXPECT_TRUE(ahead.exists(5000, paths[1], thumb1));        // out of range
+  const QString thumb150 = catalog::thumbnailPathFor(h.programFolder, paths[150], false);
+  ASSERT_TRUE(QFile::remove(thumb150));
+  EXPECT_TRUE(ahead.exists(1, names[1], thumb1));
+  EXPECT_FALSE(ahead.exists(150, names[150], thumb150));
+  EXPECT_FALSE(ahead.exists(1, names[1], thumb1 + "x"));  // another file: looked at now
+  EXPECT_TRUE(ahead.exists(2, names[1], thumb1));         // another picture at that place: looked at now
+  EXPECT_TRUE(ahead.exists(5000, names[1], thumb1));      // out of range
 }
 
 }  // namespace
