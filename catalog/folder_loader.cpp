@@ -1,5 +1,6 @@
 #include "catalog/folder_loader.h"
 
+#include "catalog/catalog_notice.h"
 #include "platform/settings/settings_keys.h"
 
 #include <optional>
@@ -102,7 +103,7 @@ void FolderLoader::selectionChanged() {
   // What the catalog has to tell (a read-only program folder, a damaged
   // catalog set aside, records it could not store), once, between pictures.
   const auto tellCatalogNotice = [&] {
-    if (table_.hasNotice()) ports_.prompts.showError(table_.takeNotice());
+    catalog::tellCatalogNotices(table_, ports_.prompts);
   };
   tellCatalogNotice();
 

@@ -1,5 +1,6 @@
 #include "catalog/thumbnail_builder.h"
 
+#include "catalog/catalog_notice.h"
 #include "catalog/picture_order.h"
 #include "platform/image/exif_date.h"
 #include "platform/image/jpeg.h"
@@ -151,7 +152,7 @@ void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbW
 }
 
 void ThumbnailBuilder::tellCatalogNotice() {
-  if (table_.hasNotice()) prompts_.showError(table_.takeNotice());
+  catalog::tellCatalogNotices(table_, prompts_);
 }
 
 bool ThumbnailBuilder::openTable() {
