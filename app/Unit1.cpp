@@ -56,14 +56,14 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   buildControls();
   buildMenus();
   buildToolBar();
-  Shown = std::make_unique<ShownFolder>(State, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
+  Shown = std::make_unique<ShownFolder>(State.load, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
   ThumbBuilder =
-      std::make_unique<ThumbnailBuilder>(State, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
+      std::make_unique<ThumbnailBuilder>(State.build, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
   Loader = std::make_unique<FolderLoader>(
-      State, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
+      State.load, State.scan, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
       LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
   Selection =
-      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
+      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State.scan);
   FolderWatcher1 = std::make_unique<InotifyFolderWatcher>();
   Watch = std::make_unique<FolderWatch>(*Shown, FileListBox1, EasyTable1, *ThumbBuilder, Settings, *FolderWatcher1,
                                         *JamShellTree1);
@@ -84,13 +84,13 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Commands = std::make_unique<FileCommands>(
       *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
       FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
-  Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
+  Scan = std::make_unique<DirectoryScan>(State.scan, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
                                          ScreenCursor, Prompts,
                                          [this](const QString& path) { BuildNewThumbNail(path); });
-  OrphanProgress = std::make_unique<ProgressDialog>(State);
-  Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
-  GalleryProgress = std::make_unique<ProgressDialog>(State);
-  Gallery = std::make_unique<gallery::GalleryCommand>(State, Lists, Settings, Pump, Prompts, *GalleryProgress,
+  OrphanProgress = std::make_unique<ProgressDialog>(State.orphans, State.gallery);
+  Orphans = std::make_unique<OrphanRemoval>(State.orphans, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
+  GalleryProgress = std::make_unique<ProgressDialog>(State.orphans, State.gallery);
+  Gallery = std::make_unique<gallery::GalleryCommand>(State.gallery, Lists, Settings, Pump, Prompts, *GalleryProgress,
                                                       Desktop, this);
   connectEvents();
   FormResize();
@@ -115,9 +115,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
-  Form3 = std::make_unique<TForm3>(State, this);
+  Form3 = std::make_unique<TForm3>(State.show, this);
   Form3->hide();
-  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, Prompts,
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State.show, Lists, Settings, *JamShellTree1, Pump, Prompts,
                                                               *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
@@ -505,16 +505,16 @@ void TForm1::savePlacement() {
 // --- shutdown ------------------------------------------------------------------------------------
 
 bool TForm1::FormCloseQuery() {
-  State.ScanRunning = 0;
-  State.StopLoading = 1;
+  State.scan.ScanRunning = 0;
+  State.load.StopLoading = 1;
   Pump.processEvents();
-  State.SlideShowRunning = 0;
+  State.show.SlideShowRunning = 0;
   Pump.processEvents();
   return true;
 }
 
 void TForm1::FormClose() {
-  State.ScanRunning = 0;
+  State.scan.ScanRunning = 0;
   Watch->stop();
   Lists.release();
   EasyTable1.close();

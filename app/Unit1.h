@@ -24,7 +24,7 @@
 #include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
 #include "catalog/folder_watch.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "gallery/ui/Unit13.h"

@@ -104,9 +104,9 @@ struct Browser {
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
   QuietPrompts prompts;
-  ShownFolder shown{state, lists, fileList, grid, status};
-  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
-  FolderLoader loader{state,   shown, fileList, table, work, settings, builder,
+  ShownFolder shown{state.load, lists, fileList, grid, status};
+  ThumbnailBuilder builder{state.build, table, work, settings, prompts, shown, programFolder};
+  FolderLoader loader{state.load, state.scan, shown, fileList, table, work, settings, builder,
                       LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder};
   InotifyFolderWatcher watcher;
   FolderWatch watch{shown, fileList, table, builder, settings, watcher, tree};

@@ -24,7 +24,7 @@ void DirectoryScan::SearchPump::processEvents() {
 
 // NOTE: search_ is only handed a reference to searchPump_ here; the pump
 // reaches the search only once a search runs.
-DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
+DirectoryScan::DirectoryScan(ScanState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
                              IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
                              BuildThumbnail build)
     : state_(state),

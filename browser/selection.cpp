@@ -28,7 +28,7 @@ QFont cellLabelFont() {
 
 SelectionPreview::SelectionPreview(const ShownFolder& shown, const IThumbGrid& grid, IImageView& preview,
                                    IStatusBar& status, const settings::SettingsStore& settings,
-                                   const MainState& state)
+                                   const ScanState& state)
     : shown_(shown), grid_(grid), preview_(preview), status_(status), settings_(settings), state_(state) {}
 
 void SelectionPreview::imageSelect(int index) {

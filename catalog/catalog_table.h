@@ -7,6 +7,7 @@
 // recovery.
 
 #include "catalog/catalog_connection.h"
+#include "state/locate_options.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,15 +18,6 @@
 struct sqlite3;
 
 namespace lvx::catalog {
-
-// Options of a lookup by file name.
-struct LocateOptions {
-  bool caseInsensitive = false;
-  bool partialKey = false;  // never used by the program
-  bool empty() const { return !caseInsensitive && !partialKey; }
-  static LocateOptions none() { return {}; }
-  static LocateOptions ignoringCase() { return {true, false}; }
-};
 
 class CatalogTable {
  public:

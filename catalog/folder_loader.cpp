@@ -31,10 +31,11 @@ PictureFacts factsOf(const ListedFile& listed, const catalog::Record& rec) {
 
 }  // namespace
 
-FolderLoader::FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
-                           image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+FolderLoader::FolderLoader(LoadState& state, const ScanState& scan, ShownFolder& shown, FileListBox& fileList,
+                           catalog::CatalogTable& table, image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
                            LoadPorts ports, const QString& programFolder)
     : state_(state),
+      scan_(scan),
       shown_(shown),
       fileList_(fileList),
       table_(table),
@@ -47,7 +48,7 @@ FolderLoader::FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fi
 void FolderLoader::selectionChanging() { state_.StopLoading = 1; }
 
 void FolderLoader::finish() {
-  MainState& st = state_;
+  LoadState& st = state_;
   st.StatusText = st.FilesText;
   ports_.status.setPanelText(1, st.StatusText);
   ports_.status.setPanelText(2, megabytesText(st.FolderBytes));
@@ -55,7 +56,7 @@ void FolderLoader::finish() {
 }
 
 void FolderLoader::selectionChanged() {
-  MainState& st = state_;
+  LoadState& st = state_;
   table_.setDatabase(programFolder_);
   const QString folder = ports_.tree.selectedFolder();
   const ThumbSettings s = ThumbSettings::read(settings_);
@@ -76,7 +77,7 @@ void FolderLoader::selectionChanged() {
   // Every lookup of this load is exact, whatever a command run inside one of
   // its message-serving calls leaves in LocateOptions.
   const catalog::LocateOptions lookup = catalog::LocateOptions::none();
-  st.LocateOptions = lookup;
+  builder_.setLocateOptions(lookup);
   shown_.reset(folder);
   ports_.preview.clear();
   ports_.pump.processEvents();
@@ -88,7 +89,7 @@ void FolderLoader::selectionChanged() {
   work_.setJpegScale(image::JpegScale::Quarter);
   ports_.status.setPanelText(1, QString());
   ports_.status.setPanelText(2, QString());
-  if (st.ScanRunning != 1) ports_.status.setPanelText(3, QString());
+  if (scan_.ScanRunning != 1) ports_.status.setPanelText(3, QString());
   st.StopLoading = 0;
   shown_.countFiles();
   ports_.progress.setMaximum(fileList_.count());
@@ -158,7 +159,7 @@ void FolderLoader::selectionChanged() {
       continue;
     }
     table_.open();  // a command run inside the pump may have closed it
-    st.LocateOptions = lookup;
+    builder_.setLocateOptions(lookup);
     if (table_.locate(st.CurrentFile, lookup)) {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);

@@ -7,7 +7,7 @@
 // call the load finds its place in the file list again.
 
 #include "catalog/catalog_table.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "platform/image/work_image.h"
@@ -28,8 +28,8 @@ struct LoadPorts {
 
 class FolderLoader {
  public:
-  FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
-               image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+  FolderLoader(LoadState& state, const ScanState& scan, ShownFolder& shown, FileListBox& fileList,
+               catalog::CatalogTable& table, image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
                LoadPorts ports, const QString& programFolder);
 
   // The tree's selection is about to change.
@@ -41,7 +41,8 @@ class FolderLoader {
   // The status and progress bars at the end of a load, however it ended.
   void finish();
 
-  MainState& state_;
+  LoadState& state_;
+  const ScanState& scan_;
   ShownFolder& shown_;
   FileListBox& fileList_;
   catalog::CatalogTable& table_;

@@ -4,10 +4,8 @@
 #include "catalog/picture_order.h"
 #include "platform/image/exif_date.h"
 #include "platform/image/jpeg.h"
+#include "platform/image/placeholder.h"
 #include "platform/settings/settings_keys.h"
-
-#include <QPainter>
-#include <QPolygonF>
 
 #include <algorithm>
 
@@ -39,7 +37,7 @@ ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   return s;
 }
 
-ThumbnailBuilder::ThumbnailBuilder(MainState& state, catalog::CatalogTable& table, image::WorkImage& work,
+ThumbnailBuilder::ThumbnailBuilder(BuildState& state, catalog::CatalogTable& table, image::WorkImage& work,
                                    const settings::SettingsStore& settings, IPrompts& prompts, ShownFolder& shown,
                                    const QString& programFolder)
     : state_(state),
@@ -50,27 +48,7 @@ ThumbnailBuilder::ThumbnailBuilder(MainState& state, catalog::CatalogTable& tabl
       shown_(shown),
       programFolder_(programFolder) {}
 
-QImage ThumbnailBuilder::placeholder(int width) {
-  width = std::clamp(width, 8, 4096);
-  const int height = std::max(6, width * 3 / 4);
-  QImage img(width, height, QImage::Format_RGB32);
-  img.fill(QColor(232, 232, 232));
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(176, 176, 176), std::max(1, width / 50)));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(0.5, 0.5, width - 1.0, height - 1.0));
-  // A quiet "picture" glyph: two hills and a sun, in greys.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(196, 196, 196));
-  const double w = width, h = height;
-  p.drawPolygon(QPolygonF({QPointF(w * 0.18, h * 0.78), QPointF(w * 0.42, h * 0.40), QPointF(w * 0.60, h * 0.78)}));
-  p.drawPolygon(QPolygonF({QPointF(w * 0.45, h * 0.78), QPointF(w * 0.64, h * 0.52), QPointF(w * 0.82, h * 0.78)}));
-  p.drawEllipse(QPointF(w * 0.70, h * 0.30), w * 0.07, w * 0.07);
-  return img;
-}
-
-void ThumbnailBuilder::usePlaceholder(int thumbWidth) { work_.setImage(placeholder(thumbWidth)); }
+void ThumbnailBuilder::usePlaceholder(int thumbWidth) { work_.setImage(image::placeholderPicture(thumbWidth)); }
 
 bool ThumbnailBuilder::loadJpegForThumbnail(const QString& path, int queriedWidth, int thumbWidth) {
   if (queriedWidth < thumbWidth) {
@@ -105,7 +83,7 @@ bool ThumbnailBuilder::loadKeepingScale(const QString& path, int thumbWidth) {
 }
 
 bool ThumbnailBuilder::queryFile(const QString& path) {
-  MainState& st = state_;
+  BuildState& st = state_;
   st.QueryPath = path;
   st.FileInfo = {};
   const bool found = queryFileInfo(st.QueryPath, &st.FileInfo);
@@ -140,7 +118,7 @@ bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
 }
 
 void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
-  MainState& st = state_;
+  BuildState& st = state_;
   st.ThumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
   limitSize(thumbWidth);
   saveThumbnail(st.ThumbPath, quality);

@@ -4,7 +4,7 @@
 // the grid in step, through the shown folder, when the picture lies in it.
 
 #include "catalog/catalog_table.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
@@ -45,7 +45,7 @@ class ThumbnailBuilder {
  public:
   // `state` receives the names the other commands read (`QueryPath`,
   // `FileInfo`, `CurrentFileBytes`, `ThumbPath`, `LocateOptions`).
-  ThumbnailBuilder(MainState& state, catalog::CatalogTable& table, image::WorkImage& work,
+  ThumbnailBuilder(BuildState& state, catalog::CatalogTable& table, image::WorkImage& work,
                    const settings::SettingsStore& settings, IPrompts& prompts, ShownFolder& shown,
                    const QString& programFolder);
 
@@ -59,6 +59,9 @@ class ThumbnailBuilder {
   // --- used by the folder load ---------------------------------------------------
   // A new load: a thumbnail that cannot be written is reported once per load,
   // and the unknown-format box shows until the user asks for quiet.
+  // The lookup options a load leaves in the shared state (its own lookups
+  // are exact whatever is there).
+  void setLocateOptions(catalog::LocateOptions options) { state_.LocateOptions = options; }
   void beginLoad() {
     reportedSaveFailure_ = false;
     quietUnknown_ = false;
@@ -74,9 +77,6 @@ class ThumbnailBuilder {
   // edited since, or whose thumbnail file is gone) and refreshes its fields.
   // The record is left in edit state for the caller to post.
   void refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed);
-
-  // A neutral picture for pictures that cannot be decoded.
-  static QImage placeholder(int width);
 
  private:
   // Decodes a JPEG for a thumbnail at the scale the rules choose from the
@@ -105,7 +105,7 @@ class ThumbnailBuilder {
   // read-only program folder, a damaged catalog set aside), once.
   void tellCatalogNotice();
 
-  MainState& state_;
+  BuildState& state_;
   catalog::CatalogTable& table_;
   image::WorkImage& work_;
   const settings::SettingsStore& settings_;

@@ -1,8 +1,8 @@
 #include "gallery/gallery_run.h"
 
-#include "catalog/thumbnail_builder.h"
 #include "gallery/file_copy.h"
 #include "platform/fs.h"
+#include "platform/image/placeholder.h"
 #include "platform/settings/settings_keys.h"
 
 #include <QFile>
@@ -117,7 +117,7 @@ QString sourceFolderName(const QString& sourceFolder) {
   return parts.isEmpty() ? QString::fromLatin1(kRootFolderName) : parts.last();
 }
 
-GalleryRun::GalleryRun(MainState& state, ProcessLists& lists, settings::SettingsStore& settings,
+GalleryRun::GalleryRun(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings,
                        image::WorkImage& work, GalleryCollector& collector, GalleryWindows windows,
                        IMessagePump& pump)
     : state_(state),
@@ -415,7 +415,7 @@ bool GalleryRun::pageStep(const QString& output, int quality) {
     QSize target = thumbnailSize(params.format, params.width, params.height, limitWidth, limitHeight, keepAspect);
     work_.setJpegScale(thumbnailScale(params, target));
     if (!work_.loadFromFile(entry)) {
-      work_.setImage(ThumbnailBuilder::placeholder(std::max(1, limitWidth)));
+      work_.setImage(image::placeholderPicture(std::max(1, limitWidth)));
       target = thumbnailSize(Format::Unknown, work_.width(), work_.height(), limitWidth, limitHeight, keepAspect);
     } else if (params.width <= 0 || params.height <= 0) {
       target = thumbnailSize(Format::Unknown, work_.width(), work_.height(), limitWidth, limitHeight, keepAspect);

@@ -11,7 +11,7 @@ namespace lvx::slideshow {
 
 namespace keys = settings::keys;
 
-SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+SlideShow::SlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings,
                      IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window,
                      SlideLoader& loader, SlidePause& pause)
     : FSearch1(pump),
@@ -201,7 +201,7 @@ bool SlideShow::goesOn(std::uint64_t generation) const {
 
 // --- the desktop's show ---------------------------------------------------------------------------
 
-DesktopSlideShow::DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+DesktopSlideShow::DesktopSlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings,
                                    IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window)
     : decoder_([this] { wait_.wakeUp(); }),
       loader_(decoder_, wait_),

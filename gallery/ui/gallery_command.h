@@ -4,7 +4,7 @@
 // run itself. The main window hands in its state, lists, settings, message
 // pump, message boxes, the progress dialog and the desktop.
 
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "gallery/ui/Unit7.h"
@@ -16,7 +16,7 @@ namespace lvx::gallery {
 
 class GalleryCommand {
  public:
-  GalleryCommand(MainState& state, ProcessLists& lists, settings::SettingsStore& settings, IMessagePump& pump,
+  GalleryCommand(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings, IMessagePump& pump,
                  IPrompts& prompts, IProgressDialog& progress, IDesktop& desktop, QWidget* owner);
 
   // The whole run for the folder selected in the tree.

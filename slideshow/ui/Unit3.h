@@ -3,7 +3,7 @@
 // every other window while a show plays; hidden (not destroyed) between
 // shows. A click on the picture or Escape stops the show.
 
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "slideshow/slide_show.h"
 
 #include <QImage>
@@ -40,7 +40,7 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
   static constexpr char kCaption[] = "Form3";
 
   // `owner`: the main window, whose screen the show covers.
-  explicit TForm3(MainState& state, QWidget* owner = nullptr);
+  explicit TForm3(ShowState& state, QWidget* owner = nullptr);
 
   SlideSurface* Image1;
 
@@ -68,7 +68,7 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
  private:
   QScreen* targetScreen() const;
 
-  MainState& state_;
+  ShowState& state_;
 };
 
 }  // namespace lvx

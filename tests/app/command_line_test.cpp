@@ -201,7 +201,7 @@ TEST_F(StartTargetTest, APictureTheGridDoesNotListOpensInTheViewerOverItsFolder)
 // --- the frame's wait, with the folder load's message serving scripted -------------------
 
 struct Framing : test::BrowserHarness {
-  SelectionPreview selection{shown, grid, preview, status, settings, state};
+  SelectionPreview selection{shown, grid, preview, status, settings, state.scan};
   PictureToFrame frame{shown, selection};
   QStringList paths;
   int cellsWhenDone = -1;

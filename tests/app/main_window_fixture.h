@@ -2,7 +2,7 @@
 // A main window built in a sandboxed program folder.
 
 #include "app/Unit1.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
 #include "support/modal_catcher.h"

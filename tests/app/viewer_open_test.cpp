@@ -4,7 +4,7 @@
 
 #include "main_window_fixture.h"
 
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/work_image.h"
 #include "viewer/ui/Unit5.h"

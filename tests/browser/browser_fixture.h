@@ -39,7 +39,7 @@ struct BrowserFixture : BrowserHarness {
   ScriptedDeleteWarning warning;
   ScriptedRenameDialog renameDialog;
   CountingPropertiesDialog propertiesDialog;
-  SelectionPreview selection{shown, grid, preview, status, settings, state};
+  SelectionPreview selection{shown, grid, preview, status, settings, state.scan};
   GridKeys keys{shown, table, warning, prompts, selection, preview, settings};
   FileCommands commands{shown, table, builder, work, selection,
                         FileCommands::Ports{tree, clipboard, prompts, renameDialog, propertiesDialog}};

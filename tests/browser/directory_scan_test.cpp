@@ -21,7 +21,7 @@ using test::FakeScreenCursor;
 // build, which is the harness's real BuildNewThumbNail unless `fakeBuild`.
 struct ScanFixture : BrowserHarness {
   explicit ScanFixture(bool fakeBuild = false)
-      : scan(state, lists, tree, status, progress, pump, cursor, prompts, [this, fakeBuild](const QString& path) {
+      : scan(state.scan, lists, tree, status, progress, pump, cursor, prompts, [this, fakeBuild](const QString& path) {
           built << path;
           if (onBuild) onBuild(path);
           if (!fakeBuild) builder.BuildNewThumbNail(path);
@@ -74,7 +74,7 @@ TEST(DirectoryScan, BuildsOnlyTheNewPicturesInPathOrderAndCountsEveryOne) {
     EXPECT_TRUE(QFileInfo::exists(f.record(p)->Filestore)) << p.toStdString();
   }
   EXPECT_EQ(QFileInfo(knownThumb).lastModified(), knownTime);
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.progress.position(), 0);
   EXPECT_EQ(f.cursor.hourglasses, 1);
   EXPECT_EQ(f.cursor.depth, 0);
@@ -139,7 +139,7 @@ TEST(DirectoryScan, EscapeDuringTheSearchBuildsNothing) {
   EXPECT_LT(f.pump.calls(), 6);  // the search ended at once
   EXPECT_TRUE(f.panel3().contains("Stopping ..."));
   EXPECT_EQ(f.panel3().last(), "");
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.cursor.depth, 0);
 }
 
@@ -154,7 +154,7 @@ TEST(DirectoryScan, EscapeDuringTheBuildKeepsWhatWasBuilt) {
   EXPECT_EQ(f.lists.ScanFiles->size(), 7);
   const QStringList p3 = f.panel3();
   EXPECT_EQ(p3.mid(p3.size() - 3), QStringList({"Processing 2 of 7 " + f.lists.ScanFiles->at(2), "Stopping ...", ""}));
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.progress.position(), 0);
 }
 
@@ -172,7 +172,7 @@ TEST(DirectoryScan, TheWindowClosingDuringTheSearchStopsItWithoutTouchingTheList
   SmallTree f;
   // What the close request and the close event do, run inside the search.
   f.pump.at(3, [&] {
-    f.state.ScanRunning = 0;
+    f.state.scan.ScanRunning = 0;
     f.lists.release();
   });
   f.scan.run();

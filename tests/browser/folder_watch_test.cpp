@@ -60,7 +60,7 @@ struct Watched : BrowserFixture {
     }
     qint64 bytes = 0;
     for (const QString& p : folderFiles()) bytes += QFileInfo(p).size();
-    EXPECT_EQ(state.FolderBytes, bytes);
+    EXPECT_EQ(state.load.FolderBytes, bytes);
     EXPECT_EQ(status.panelText(2), megabytesText(bytes));
     EXPECT_EQ(status.panelText(1), filesText(fileList.count()));
   }

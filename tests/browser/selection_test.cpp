@@ -64,7 +64,7 @@ TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
   f.grid.hoverIndex = -1;
   f.selection.mouseMove(900, 900);
   EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
-  f.state.ScanRunning = 1;
+  f.state.scan.ScanRunning = 1;
   f.grid.hoverIndex = 0;
   f.selection.mouseMove(10, 10);
   EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");

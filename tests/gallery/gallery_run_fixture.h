@@ -1,7 +1,7 @@
 #pragma once
 // A gallery run over a sandbox, with every window answered by a fake.
 
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_manifest.h"
 #include "gallery/gallery_run.h"
@@ -75,7 +75,7 @@ class GalleryRunTest : public ::testing::Test {
   test::RecordingPrompts prompts;
   test::FakeDesktop desktop;
   test::ScriptedReplaceQuestion question;
-  GalleryRun run{state, lists, store, work, collector, {wizard, progress, prompts, desktop, question}, pump};
+  GalleryRun run{state.gallery, lists, store, work, collector, {wizard, progress, prompts, desktop, question}, pump};
   QString source = box.mkdir(QStringLiteral("Trip"));
   QString output = box.path() + QStringLiteral("gallery/");
 };

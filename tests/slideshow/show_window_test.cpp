@@ -24,7 +24,7 @@ class ShowWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { test::ensureQApplication(); }
   void TearDown() override { form.hide(); }
   MainState state;
-  TForm3 form{state};
+  TForm3 form{state.show};
 };
 
 TEST_F(ShowWindowTest, BorderlessBlackAndAboveAllOverTheWholeScreen) {
@@ -43,7 +43,7 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
   for (bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "click");
     form.Show();
-    state.SlideShowRunning = 1;
+    state.show.SlideShowRunning = 1;
     if (escape) {
       QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(&form, &key);
@@ -56,15 +56,15 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
       QApplication::sendEvent(form.Image1, &press);
       QApplication::sendEvent(form.Image1, &release);
     }
-    EXPECT_EQ(state.SlideShowRunning, 0);
+    EXPECT_EQ(state.show.SlideShowRunning, 0);
     EXPECT_FALSE(form.isVisible());
   }
   // Any other key does nothing.
   form.Show();
-  state.SlideShowRunning = 1;
+  state.show.SlideShowRunning = 1;
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   QApplication::sendEvent(&form, &space);
-  EXPECT_EQ(state.SlideShowRunning, 1);
+  EXPECT_EQ(state.show.SlideShowRunning, 1);
   EXPECT_TRUE(form.isVisible());
 }
 
@@ -124,7 +124,7 @@ TEST(ShowWindowOnAHighResolutionScreen, OnePicturePixelLandsOnOneScreenPixel) {
   test::ensureQApplication();
   ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
   MainState state;
-  TForm3 form(state);
+  TForm3 form(state.show);
   EXPECT_EQ(form.screenSize(), QSize(1280, 800));
   // A checkerboard of single pixels as large as the screen: shown at its own
   // size it must stay a checkerboard, not turn grey.

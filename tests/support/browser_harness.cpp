@@ -10,9 +10,9 @@ BrowserHarness::BrowserHarness(const QString& programFolderOverride)
     : programFolder(programFolderOverride.isEmpty() ? sandbox.mkdir(QStringLiteral("prog"))
                                                     : programFolderOverride),
       pictures(sandbox.mkdir(QStringLiteral("pics"))),
-      shown(state, lists, fileList, grid, status),
-      builder(state, table, work, settings, prompts, shown, programFolder),
-      loader(state, shown, fileList, table, work, settings, builder,
+      shown(state.load, lists, fileList, grid, status),
+      builder(state.build, table, work, settings, prompts, shown, programFolder),
+      loader(state.load, state.scan, shown, fileList, table, work, settings, builder,
              LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder) {
   lists.create();
   catalog::openCatalogAtStartup(table, programFolder);

@@ -5,7 +5,7 @@
 
 #include "catalog/catalog_table.h"
 #include "catalog/file_list_box.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"

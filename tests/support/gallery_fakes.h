@@ -3,7 +3,7 @@
 // what the run shows and can be cancelled as the user would, the desktop's
 // browser, and the wizard.
 
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "gallery/dialogs.h"
 #include "platform/ports.h"
 
