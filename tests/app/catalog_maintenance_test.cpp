@@ -148,7 +148,7 @@ TEST_F(CatalogMaintenance, RemoveOrphansCutShortByABuildThumbnailMeanwhileIsTold
   form->JamShellTree1->selectFolder(fresh);
   ASSERT_EQ(form->ImageEnMView1->imageCount(), 1);
   form->ImageEnMView1->setSelectedImage(0);
-  form->Selection->imageSelect(0);
+  form->Browser->Selection.imageSelect(0);
 
   // F2 (Build Thumbnail) while the walk serves messages: the build closes
   // the catalog, and the walk ends there.
