@@ -41,7 +41,7 @@
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
 #include "viewer/file_turn.h"
-#include "viewer/shown_folder_sequence.h"
+#include "app/shown_folder_sequence.h"
 #include "viewer/ui/Unit5.h"
 #include "viewer/ui/save_as_dialog.h"
 

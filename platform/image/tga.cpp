@@ -1,6 +1,6 @@
 #include "platform/image/tga.h"
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <QColor>
 #include <algorithm>
