@@ -42,10 +42,7 @@ void FileCommands::rename() {
   // differs only in letter case is the old one only when its file is gone.
   table_.setSmallCacheMode(true);
   if (table_.open()) {
-    bool found = table_.locate(oldPath, catalog::LocateOptions::none());
-    if (!found && table_.locate(oldPath, catalog::LocateOptions::ignoringCase()))
-      found = !QFile::exists(table_.current().Filename);
-    if (found) {
+    if (catalog::locateOwnRecord(table_, oldPath)) {
       const QString oldThumbnail = table_.current().Filestore;
       table_.edit();
       table_.deleteRecord();

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog_notice.h"
 #include "catalog/catalog_sql.h"
+#include "platform/fs.h"
 
 #include <sqlite3.h>
 
@@ -284,6 +285,11 @@ bool CatalogTable::deleteRecord() {
   else if (!ok)
     conn_.tellRemoveFailed();
   return ok;
+}
+
+bool locateOwnRecord(CatalogTable& table, const QString& path) {
+  if (table.locate(path, LocateOptions::none())) return true;
+  return table.locate(path, LocateOptions::ignoringCase()) && !fileExists(table.current().Filename);
 }
 
 bool CatalogTable::importRows(const std::vector<Record>& rows, QString* error) {

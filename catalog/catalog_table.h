@@ -181,6 +181,11 @@ class CatalogTable {
 // otherwise.
 QString openCatalogAtStartup(CatalogTable& table, const QString& programFolder);
 
+// Moves to the record of `path`: its exact record, else one that differs only
+// in letter case and whose file is gone (the picture was renamed that way; a
+// case variant whose file is there belongs to another picture).
+bool locateOwnRecord(CatalogTable& table, const QString& path);
+
 // The thumbnail file of a picture: program folder + "ThumbNails/" + the
 // picture's directory (without its leading "/") + "Thmb_" + name + extension +
 // ".jpg". When `createFolders` is set, the folder is created when missing.

@@ -281,8 +281,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   // The picture's own record first. A record that differs only in letter case
   // is taken over only when its file is gone (the picture was renamed that
   // way); otherwise it belongs to another picture.
-  bool found = table_.locate(path, catalog::LocateOptions::none());
-  if (!found && table_.locate(path, state_.LocateOptions)) found = !fileExists(table_.current().Filename);
+  const bool found = catalog::locateOwnRecord(table_, path);
 
   const auto decode = [&] {
     if (loadKeepingScale(path, thumbWidth))
