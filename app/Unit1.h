@@ -9,6 +9,7 @@
 
 #include "app/Unit17.h"
 #include "app/command_line.h"
+#include "app/shown_folder_sequence.h"
 #include "browser/browser_commands.h"
 #include "browser/ui/Unit11.h"
 #include "browser/ui/Unit12.h"
@@ -16,7 +17,6 @@
 #include "browser/ui/Unit2.h"
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_table.h"
-#include "state/main_state.h"
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
 #include "platform/data_folder.h"
@@ -40,8 +40,8 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "state/main_state.h"
 #include "viewer/file_turn.h"
-#include "app/shown_folder_sequence.h"
 #include "viewer/ui/Unit5.h"
 #include "viewer/ui/save_as_dialog.h"
 

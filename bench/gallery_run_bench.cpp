@@ -10,13 +10,13 @@
 
 #include "support/bench_support.h"
 
-#include "state/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -10,7 +10,6 @@
 
 #include "support/bench_support.h"
 
-#include "state/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
@@ -19,6 +18,7 @@
 #include "slideshow/slide_pause.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "state/main_state.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // per pattern of the scan mask), then the pictures found are built one by one
 // in path order; both phases serve messages, so Escape can end either.
 
-#include "state/main_state.h"
 #include "platform/file_search.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 #include <functional>

@@ -7,8 +7,8 @@
 // record. A walk that ends early or meets such pictures says so at the end.
 
 #include "catalog/catalog_table.h"
-#include "state/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 

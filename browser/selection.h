@@ -2,10 +2,10 @@
 // What the main window does when the user selects, hovers or paints a cell of
 // the thumbnail grid: preview, status bar path and the file name under the cell.
 
-#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "platform/settings/settings_store.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -7,12 +7,12 @@
 // call the load finds its place in the file list again.
 
 #include "catalog/catalog_table.h"
-#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 namespace lvx {
 

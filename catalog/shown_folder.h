@@ -17,9 +17,9 @@
 // and scrolls there as soon as their cells are shown.
 
 #include "catalog/file_list_box.h"
-#include "state/main_state.h"
 #include "catalog/picture_order.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QHash>
 #include <QList>

@@ -4,12 +4,12 @@
 // the grid in step, through the shown folder, when the picture lies in it.
 
 #include "catalog/catalog_table.h"
-#include "state/main_state.h"
 #include "catalog/shown_folder.h"
 #include "platform/fs.h"
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 #include <QImage>
 #include <cstdint>

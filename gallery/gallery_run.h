@@ -24,7 +24,6 @@
 // Copies and thumbnails that fail, and pictures whose names are not UTF-8,
 // are named in one message at the end, before the browser opens.
 
-#include "state/main_state.h"
 #include "gallery/dialogs.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_manifest.h"
@@ -33,6 +32,7 @@
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 #include <QSize>
 #include <QString>

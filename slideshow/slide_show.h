@@ -5,12 +5,12 @@
 // each picture. The show runs inside the command that started it and serves
 // the window system while it loads and pauses; `SlideShowRunning` stops it.
 
-#include "state/main_state.h"
 #include "platform/file_search.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
 #include "slideshow/slide_pause.h"
+#include "state/main_state.h"
 
 #include <QImage>
 #include <QSize>

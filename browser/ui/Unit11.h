@@ -4,8 +4,8 @@
 // it any other way set the stop flags of both commands, and a closed dialog
 // destroys itself.
 
-#include "state/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QPointer>
 #include <QWidget>

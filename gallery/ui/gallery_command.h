@@ -4,13 +4,13 @@
 // run itself. The main window hands in its state, lists, settings, message
 // pump, message boxes, the progress dialog and the desktop.
 
-#include "state/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "gallery/ui/Unit7.h"
 #include "gallery/ui/replace_question.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 
 namespace lvx::gallery {
 

@@ -5,8 +5,8 @@
 // shows the next picture at once, Left the one before, and P holds the show
 // (a small "Paused" mark shows meanwhile) until P again.
 
-#include "state/main_state.h"
 #include "slideshow/slide_show.h"
+#include "state/main_state.h"
 
 #include <QImage>
 #include <QWidget>

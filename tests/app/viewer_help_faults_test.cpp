@@ -7,9 +7,9 @@
 
 #include "main_window_fixture.h"
 
-#include "state/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 #include "support/context_menu.h"
 #include "viewer/ui/Unit5.h"
 

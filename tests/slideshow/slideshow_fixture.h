@@ -3,13 +3,13 @@
 // event wait that move time by hand, slides decoded inline, and a folder of
 // solid-colour pictures whose colour tells which one is on the screen.
 
-#include "state/main_state.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
 #include "slideshow/slide_fit.h"
 #include "slideshow/slide_pause.h"
 #include "slideshow/slide_show.h"
+#include "state/main_state.h"
 #include "support/fakes.h"
 #include "support/qstring_printer.h"
 #include "support/qt_app.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Test doubles for the progress dialog and the screen cursor.
 
-#include "state/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 #include <QStringList>
