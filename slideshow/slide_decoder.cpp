@@ -1,5 +1,6 @@
 #include "slideshow/slide_decoder.h"
 
+#include "platform/image/limits.h"
 #include "slideshow/slide_fit.h"
 #include "slideshow/slide_pause.h"
 
@@ -24,10 +25,11 @@ image::JpegScale scaleFor(int denominator) {
 
 }  // namespace
 
-Slide decodeSlide(const QString& path, QSize screen) {
+Slide decodeSlide(const QString& path, QSize screen, image::Interrupt* interrupt) {
   Slide slide;
   slide.path = path;
   image::WorkImage work;  // full scale: the header gives the picture's own size
+  work.setInterrupt(interrupt);
   slide.header = work.paramsFromFile(path);
   if (slide.header.format == image::Format::Unknown) return slide;
 
@@ -35,15 +37,26 @@ Slide decodeSlide(const QString& path, QSize screen) {
   // A stretched picture ends up the screen's size, so a JPEG needs no more
   // than the smallest DCT scale still covering the screen.
   work.setJpegScale(scaleFor(jpegDenominatorFor(slide.header.width, slide.header.height, screen)));
-  const image::Status decoded = work.loadFromFile(path);
+  image::Status decoded = work.loadFromFile(path);
+  slide.decodedSize = work.lastDecodeSize();
+  // Fitted in the work image, within the picture's memory budget: no second
+  // copy of a large picture.
+  if (decoded && stretch && work.image().size() != screen) decoded = work.resample(screen.width(), screen.height());
   if (!decoded) {
+    slide.decodedSize = QSize();
     slide.error = decoded.error;
     return slide;
   }
   slide.picture = work.image();
-  slide.decodedSize = slide.picture.size();
-  if (stretch && slide.picture.size() != screen)
-    slide.picture = slide.picture.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // A slide is held while the next one decodes. The rows a taller picture
+  // drawn at its own size leaves off the screen are never seen: a picture
+  // larger than a decode's working memory keeps only the rest, so a long
+  // strip is not held whole beside the next picture.
+  const std::int64_t bytes = std::int64_t(slide.picture.width()) * slide.picture.height() * 4;
+  if (!stretch && slide.picture.height() > screen.height() && bytes > image::kDecodeWorkingBytes) {
+    const QRect placed = slideRect(slide.picture.size(), false, screen);
+    slide.picture = slide.picture.copy(placed.intersected(QRect(QPoint(0, 0), screen)).translated(-placed.topLeft()));
+  }
   return slide;
 }
 
@@ -68,9 +81,14 @@ ThreadedSlideDecoder::~ThreadedSlideDecoder() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
+    interruptRunning();
   }
   wake_.notify_all();
-  if (thread_) thread_->wait();  // a decode under way finishes first
+  if (thread_) thread_->wait();  // a decode under way stops at its next row
+}
+
+void ThreadedSlideDecoder::interruptRunning() {
+  if (running_) running_->requestStop();
 }
 
 void ThreadedSlideDecoder::start(const QString& path, QSize screen) {
@@ -81,6 +99,7 @@ void ThreadedSlideDecoder::start(const QString& path, QSize screen) {
       thread_->setObjectName(QStringLiteral("slide decoder"));
       thread_->start();
     }
+    interruptRunning();  // its slide is no longer wanted
     job_ = Job{++serial_, path, screen};
     wanted_ = serial_;
     wantedPath_ = path;
@@ -110,6 +129,7 @@ Slide ThreadedSlideDecoder::take() {
 
 void ThreadedSlideDecoder::cancel() {
   std::lock_guard<std::mutex> lock(mutex_);
+  interruptRunning();
   job_.reset();
   done_.reset();
   wanted_ = 0;
@@ -119,18 +139,21 @@ void ThreadedSlideDecoder::cancel() {
 void ThreadedSlideDecoder::run() {
   for (;;) {
     Job job;
+    std::shared_ptr<image::Interrupt> interrupt;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
       if (quit_) return;
       job = std::move(*job_);
       job_.reset();
+      running_ = interrupt = std::make_shared<image::Interrupt>();
     }
-    Slide slide = decodeSlide(job.path, job.screen);
+    Slide slide = decodeSlide(job.path, job.screen, interrupt.get());
     bool wanted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      wanted = job.serial == wanted_;
+      running_.reset();
+      wanted = job.serial == wanted_ && !interrupt->stopRequested();
       if (wanted) done_ = std::move(slide);
     }
     if (wanted && onFinished_) onFinished_();
