@@ -70,8 +70,15 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
       FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
   Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
-                                         ScreenCursor, Prompts,
-                                         [this](const QString& path) { BuildNewThumbNail(path); });
+                                         ScreenCursor, Prompts, [this](const QString& path) {
+                                           // Escape and the close request stop a long decode too.
+                                           image::Interrupt interrupt([this] {
+                                             Pump.processEvents();
+                                             return State.ScanRunning != 1;
+                                           });
+                                           const image::InterruptScope scope(ImageEnView2, interrupt);
+                                           BuildNewThumbNail(path);
+                                         });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
   Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
   GalleryProgress = std::make_unique<ProgressDialog>(State);

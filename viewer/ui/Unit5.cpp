@@ -53,6 +53,10 @@ TForm5::TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
   }
   preview_ = std::make_unique<PreviewCommand>(Doc, window, previewDialogs, pump_);
   save_ = std::make_unique<SaveCommands>(Doc, settings_, SaveImageEnDialog1, prompts_, std::move(upDateThumbNail));
+  // An open stops when the window it belongs to has closed meanwhile.
+  opener_ = std::make_unique<PictureOpener>(Doc, ImageEnIO1, pump_, [this] {
+    return ownerShownAtOpen_ && parentWidget() && !parentWidget()->isVisible();
+  });
 
   applyGeometry(laidOut(kDesignSize));
   // Key preview: the window sees every key before its controls.
@@ -101,7 +105,10 @@ void TForm5::buildMenus() {
 
 void TForm5::open(const QString& path) {
   ImageEnView1->setPicture(QImage());  // the old picture goes before the new one is decoded
-  const image::Status opened = openPicture(Doc, ImageEnIO1, path);
+  ownerShownAtOpen_ = parentWidget() && parentWidget()->isVisible();
+  const std::optional<image::Status> result = opener_->open(path);
+  if (!result) return;  // handed to the open under way, or the owner closed
+  const image::Status& opened = *result;
   JfStatusBar1->showText();
   ImageEnView1->showNewPicture(Doc.picture);
   applyGeometry(openingGeometry(geometry_, QSize(Doc.reader.width, Doc.reader.height), screenSize()));

@@ -20,6 +20,7 @@
 #include "platform/widgets/qt_prompts.h"
 #include "viewer/edit_commands.h"
 #include "viewer/effects_port.h"
+#include "viewer/picture_opener.h"
 #include "viewer/preview_command.h"
 #include "viewer/resize_command.h"
 #include "viewer/save_commands.h"
@@ -167,6 +168,8 @@ class TForm5 : public QDialog, private IViewerWindow {
   std::unique_ptr<IPreviewDialogs> ownPreviewDialogs_;
   std::unique_ptr<PreviewCommand> preview_;
   std::unique_ptr<SaveCommands> save_;
+  std::unique_ptr<PictureOpener> opener_;
+  bool ownerShownAtOpen_ = false;
 };
 
 }  // namespace lvx::viewer
