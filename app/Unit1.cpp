@@ -76,8 +76,11 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
                                              Pump.processEvents();
                                              return State.ScanRunning != 1;
                                            });
-                                           const image::InterruptScope scope(ImageEnView2, interrupt);
-                                           BuildNewThumbNail(path);
+                                           {
+                                             const image::InterruptScope scope(ImageEnView2, interrupt);
+                                             BuildNewThumbNail(path);
+                                           }
+                                           image::runDeferredWork();  // what waited for the decode
                                          });
   OrphanProgress = std::make_unique<ProgressDialog>(State);
   Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);

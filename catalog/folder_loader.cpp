@@ -152,6 +152,7 @@ void FolderLoader::load() {
   while (!stopped()) {
     if (st.ScanIndex >= fileList_.count()) st.StopLoading = 1;
     table_.commitIfDue();  // no posted record waits long, even while messages are served
+    image::runDeferredWork();  // what waited for the last picture's decode
     ports_.pump.processEvents();
     if (stopped()) break;
     if (shown_.revision() != seenRevision) {
@@ -245,6 +246,7 @@ void FolderLoader::load() {
     tellCatalogNotice();
   }
   finish();
+  image::runDeferredWork();
   if (!superseded() && !fileList_.unreadableNames.isEmpty())
     ports_.prompts.showMessage(unreadableNamesText(fileList_.unreadableNames));
 }

@@ -338,6 +338,13 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
 }
 
 void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
+  if (image::decodeServingMessages()) {
+    // Asked for while a large picture decodes: done when that decode is over.
+    image::deferUntilDecodeEnds([this, path] {
+      if (shown_.alive()) UpDateThumbNail(path);
+    });
+    return;
+  }
   const int quality = settings::read(settings_, keys::ThumbNailJpegQuality);
   state_.LocateOptions = catalog::LocateOptions::ignoringCase();
   if (!openTable()) return;

@@ -3,6 +3,7 @@
 #include "catalog/thumbnail_builder.h"
 #include "gallery/file_copy.h"
 #include "platform/fs.h"
+#include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
 #include <QUrl>
@@ -83,6 +84,11 @@ bool GalleryRun::pageFailed(const QString& path) {
 
 void GalleryRun::JfMenuItem40Click(const QString& sourceFolderArg) {
   if (running_) return;  // a run is serving messages: this is a second click
+  // Started while a large picture decodes: the run follows that decode.
+  if (image::decodeServingMessages())
+    return image::deferUntilDecodeEnds([this, sourceFolderArg] {
+      if (lists_.alive()) JfMenuItem40Click(sourceFolderArg);
+    });
   if (sourceFolderArg.isEmpty()) {
     windows_.prompts.showMessage(kNoFolderSelected);
     return;

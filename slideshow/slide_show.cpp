@@ -1,6 +1,7 @@
 #include "slideshow/slide_show.h"
 
 #include "platform/fs.h"
+#include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::Sett
 void SlideShow::start() {
   // Released lists: the main window is closing.
   if (!lists_.SlideShowList) return;
+  // Started while a large picture decodes: the show follows that decode.
+  if (image::decodeServingMessages()) return image::deferUntilDecodeEnds([this] { start(); });
   // NOTE: the search serves messages and cannot be interrupted; a second
   // start inside it would clear the list the first one is filling.
   if (searching_) return;

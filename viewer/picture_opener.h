@@ -27,6 +27,8 @@ class PictureOpener {
   // is not to show: this call was handed to the open under way, or the
   // owner closed.
   std::optional<image::Status> open(const QString& path);
+  // An open's decode serves messages now.
+  bool decoding() const { return decoding_; }
 
  private:
   ViewerDocument& doc_;

@@ -49,4 +49,18 @@ class Interrupt {
 // Whether `interrupt` (may be null) says stop.
 inline bool shouldStop(Interrupt* interrupt) { return interrupt != nullptr && interrupt->stop(); }
 
+// --- work that waits for a decode ---------------------------------------------
+// A command run inside a decode's poll that would decode a picture of its own
+// waits until the decode is over, so two large pictures are never held at
+// once: it hands itself to deferUntilDecodeEnds(), and the owner of the
+// decode runs what waits with runDeferredWork() once it has let go of its
+// picture. All on the window thread.
+
+// Whether a decode on this thread is serving messages in its poll now.
+bool decodeServingMessages();
+// Keeps `work` for runDeferredWork().
+void deferUntilDecodeEnds(std::function<void()> work);
+// Runs (in order) what was kept, unless a decode still serves messages.
+void runDeferredWork();
+
 }  // namespace lvx::image

@@ -83,15 +83,22 @@ TEST(LongDecode, TheCloseRequestStopsItAtOnce) {
   EXPECT_EQ(h.recordCount(), 0);
 }
 
-TEST(LongDecode, ACommandRunDuringTheDecodeLeavesEveryRecordWhole) {
+TEST(LongDecode, ACommandThatDecodesWaitsForTheDecodeAndLeavesEveryRecordWhole) {
   // Build Thumbnail of a shown picture, picked while the next one decodes:
-  // both records come out complete, once each.
+  // it runs once that decode is over, and both records come out complete.
   BrowserHarness h;
   const QString a = h.addPicture("a.png", 120, 90);
   const QString big = h.addPicture("big.png", largePicture());
   // Calls: 1, 2 start, 3 before a, 4 before big, 5 inside big's decode.
-  h.pump.at(kFirstCallInsideTheDecode + 1, [&] { h.builder.UpDateThumbNail(a); });
+  bool waited = false;
+  h.pump.at(kFirstCallInsideTheDecode + 1, [&] {
+    const QString thumbnail = h.record(a)->Filestore;
+    ASSERT_TRUE(QFile::remove(thumbnail));
+    h.builder.UpDateThumbNail(a);
+    waited = !QFileInfo::exists(thumbnail);
+  });
   h.select(h.pictures);
+  EXPECT_TRUE(waited);
   EXPECT_EQ(h.folderFiles(), QStringList({a, big}));
   EXPECT_EQ(h.recordCount(), 2);
   for (const QString& path : {a, big}) {

@@ -104,10 +104,19 @@ void TForm5::buildMenus() {
 // --- opening and sizing ------------------------------------------------------------------
 
 void TForm5::open(const QString& path) {
+  // Asked for while a large picture decodes elsewhere (a folder load): the
+  // viewer opens once that decode is over.
+  if (image::decodeServingMessages() && !opener_->decoding())
+    return image::deferUntilDecodeEnds([this, path] {
+      if (!parentWidget() || parentWidget()->isVisible()) open(path);  // not once the owner has closed
+    });
   ImageEnView1->setPicture(QImage());  // the old picture goes before the new one is decoded
   ownerShownAtOpen_ = parentWidget() && parentWidget()->isVisible();
   const std::optional<image::Status> result = opener_->open(path);
-  if (!result) return;  // handed to the open under way, or the owner closed
+  if (!result) {  // handed to the open under way, or the owner closed
+    image::runDeferredWork();
+    return;
+  }
   const image::Status& opened = *result;
   JfStatusBar1->showText();
   ImageEnView1->showNewPicture(Doc.picture);
@@ -120,6 +129,7 @@ void TForm5::open(const QString& path) {
   centreOnOwner();
   ImageEnView1->setFocus();
   exec();
+  image::runDeferredWork();  // what was asked for while the picture decoded
 }
 
 void TForm5::ResizeForm() {

@@ -311,5 +311,30 @@ TEST(ResampleInterrupt, ACommandRunInsideThePollMayUseTheWorkImage) {
   EXPECT_TRUE(test::firstDifferingPixel(w.image(), resampleLanczos3(picture, 240, 180)).isEmpty());
 }
 
+TEST(DeferredWork, WaitsUntilNoDecodeServesMessages) {
+  // A command run inside a decode's poll that would decode a picture of its
+  // own waits; the owner of the decode runs it once the decode is over.
+  std::vector<std::string> order;
+  bool servingInsidePoll = false;
+  Interrupt interrupt(
+      [&] {
+        servingInsidePoll = decodeServingMessages();
+        deferUntilDecodeEnds([&] { order.push_back("preview"); });
+        runDeferredWork();  // inside the poll: nothing runs
+        order.push_back("poll");
+        return false;
+      },
+      milliseconds(0));
+  EXPECT_FALSE(decodeServingMessages());
+  EXPECT_FALSE(interrupt.stop());
+  EXPECT_TRUE(servingInsidePoll);
+  EXPECT_FALSE(decodeServingMessages());
+  EXPECT_EQ(order, std::vector<std::string>({"poll"}));
+  runDeferredWork();
+  EXPECT_EQ(order, std::vector<std::string>({"poll", "preview"}));
+  runDeferredWork();  // each runs once
+  EXPECT_EQ(order.size(), 2u);
+}
+
 }  // namespace
 }  // namespace lvx::image
