@@ -217,7 +217,7 @@ ThumbnailBuilder::Decoded ThumbnailBuilder::decodeByFormat(const QString& path, 
   // A picture refused for its size is named like one of unknown format.
   if (lastLoad_.isRefused() && announce && !quietRefused_)
     quietRefused_ = prompts_.showMessageWithOption(
-        kPictureTooLarge + QStringLiteral("\n") + lastLoad_.error + QStringLiteral("\n\n") + path,
+        kPictureNotDecoded + QStringLiteral("\n") + lastLoad_.error + QStringLiteral("\n\n") + path,
         kQuietUnknownOption);
   if (!decoded) {
     usePlaceholder(s.width);

@@ -41,7 +41,7 @@ inline const QString kQuietUnknownOption = QStringLiteral("Do not show this agai
 
 // The first line of the box a folder load shows for a picture refused for its
 // size (the image layer's reason and the file's path follow).
-inline const QString kPictureTooLarge = QStringLiteral("Picture Too Large, Shown As A Placeholder");
+inline const QString kPictureNotDecoded = QStringLiteral("Picture Not Decoded, Shown As A Placeholder");
 
 // A thumbnail's sides stay within this many thumbnail widths.
 inline constexpr int kMaxSideInWidths = 10;

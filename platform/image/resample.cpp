@@ -558,7 +558,17 @@ QImage resampleLanczos3Consuming(QImage& source, int width, int height, Interrup
   QImage out(width, height, work);
   if (out.isNull()) return {};
   // In place when the source is not shared: no second copy of a large picture.
-  if (source.format() != work) source.convertTo(work);
+  if (interrupt && source.format() == QImage::Format_ARGB32 && source.isDetached()) {
+    // Row by row, so that a large picture can be stopped here too.
+    for (int y = 0; y < source.height(); ++y) {
+      if (shouldStop(interrupt)) return {};
+      auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+      for (int x = 0; x < source.width(); ++x) row[x] = qPremultiply(row[x]);
+    }
+    source.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  } else if (source.format() != work) {
+    source.convertTo(work);
+  }
   if (source.format() != work) return {};
   return finish(source, std::move(out), alpha, interrupt);
 }

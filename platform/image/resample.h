@@ -23,7 +23,8 @@ QImage resampleLanczos3(const QImage& source, int width, int height, Interrupt* 
 
 // The same for a source about to be replaced by the result: a picture with
 // alpha is premultiplied in place rather than in a copy, so afterwards
-// `source` may hold it premultiplied. A null result leaves it as it was.
+// `source` may hold it premultiplied. A null result leaves it as it was,
+// unless `interrupt` stopped it: then `source` may be partly premultiplied.
 QImage resampleLanczos3Consuming(QImage& source, int width, int height, Interrupt* interrupt = nullptr);
 
 // The memory a resample from `from` to `to` takes besides its source: the

@@ -142,9 +142,13 @@ Status WorkImage::resample(int width, int height) {
   image_ = QImage();
   QImage out = resampleLanczos3Consuming(source, width, height, interrupt);
   if (out.isNull()) {
-    // An interrupted resample may leave the picture premultiplied.
+    // Stopped, the picture may be partly premultiplied: it is dropped (its
+    // owner has stopped using it).
+    if (interrupt && interrupt->stopRequested()) {
+      if (image_.isNull()) budget_ = 0;
+      return Status::failureOf(Outcome<QImage>::interrupted());
+    }
     if (image_.isNull()) image_ = qtcodec::normalise(std::move(source));
-    if (interrupt && interrupt->stopRequested()) return Status::failureOf(Outcome<QImage>::interrupted());
     return Status::failure(QStringLiteral("Resampling failed"));
   }
   source = QImage();

@@ -106,7 +106,8 @@ class WorkImage {
   // Resamples with Lanczos-3. A side of -1 follows the other:
   // other side x current size of that side / current size of the other side,
   // in integers, truncated (at least 1). A result that would not fit the
-  // budget beside the picture is refused.
+  // budget beside the picture is refused. A resample the interrupt stops
+  // leaves the work image empty.
   Status resample(int width, int height);
 
   // --- writing -----------------------------------------------------------

@@ -169,7 +169,7 @@ TEST(RefusedPictures, AreNamedInTheLoadsBoxLikeAnUnknownFormat) {
   ASSERT_EQ(h.prompts.messages.size(), 2);
   for (int i = 0; i < 2; ++i) {
     const QString& text = h.prompts.messages[i];
-    EXPECT_TRUE(text.startsWith(kPictureTooLarge)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(kPictureNotDecoded)) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n\n" + refused[1 - i])) << text.toStdString();
   }
   EXPECT_TRUE(h.prompts.messages[0].contains("memory")) << h.prompts.messages[0].toStdString();

@@ -273,24 +273,44 @@ TEST(DecodeInterrupt, ADecodeNestedInsideThePollDoesNotAskItAgain) {
   EXPECT_EQ(w.image().size(), QSize(2000, 2000));  // the outer decode's picture
 }
 
-TEST(ResampleInterrupt, AStoppedResampleKeepsThePicture) {
-  WorkImage w;
-  const QImage picture = test::makePicture(2400, 1800);
-  w.setImage(picture);
-  CountingPoll count;
-  count.stopAt = 3;
-  Interrupt interrupt(count.poll(), milliseconds(0));
-  w.setInterrupt(&interrupt);
-  const Status s = w.resample(100, -1);
-  EXPECT_TRUE(s.isInterrupted()) << s.error.toStdString();
-  EXPECT_EQ(count.calls, 3);
-  EXPECT_TRUE(test::firstDifferingPixel(w.image(), picture).isEmpty());
-  // Told nothing, it asks between output rows.
-  CountingPoll again;
-  Interrupt quiet(again.poll(), milliseconds(0));
-  w.setInterrupt(&quiet);
-  ASSERT_TRUE(w.resample(100, -1).ok);
-  EXPECT_GE(again.calls, 75);
+TEST(ResampleInterrupt, AStoppedResampleLetsGoOfThePicture) {
+  // With alpha: the picture is premultiplied in place first, row by row,
+  // asking the interrupt there too.
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    QImage picture = test::makePicture(2400, 1800);
+    if (alpha) {
+      picture = picture.convertToFormat(QImage::Format_ARGB32);
+      picture.setPixel(0, 0, qRgba(10, 20, 30, 40));
+    }
+    for (const int stopAt : {3, 1000, 1900}) {
+      SCOPED_TRACE(stopAt);
+      WorkImage w;
+      w.setImage(picture.copy());  // its own, as a decoded picture is
+      CountingPoll count;
+      count.stopAt = stopAt;
+      Interrupt interrupt(count.poll(), milliseconds(0));
+      w.setInterrupt(&interrupt);
+      const Status s = w.resample(100, -1);
+      if (!alpha && stopAt >= 1000) {
+        EXPECT_TRUE(s.ok);  // fewer checks than that
+        continue;
+      }
+      EXPECT_TRUE(s.isInterrupted()) << s.error.toStdString();
+      EXPECT_EQ(count.calls, stopAt);
+      EXPECT_TRUE(w.isEmpty());
+      EXPECT_EQ(w.budget(), 0);
+    }
+    // Told nothing, it asks between rows, and gives the same picture.
+    WorkImage w;
+    w.setImage(picture.copy());
+    CountingPoll again;
+    Interrupt quiet(again.poll(), milliseconds(0));
+    w.setInterrupt(&quiet);
+    ASSERT_TRUE(w.resample(100, -1).ok);
+    EXPECT_GE(again.calls, alpha ? 1800 + 75 : 75);
+    EXPECT_TRUE(test::firstDifferingPixel(w.image(), resampleLanczos3(picture, 100, 75)).isEmpty());
+  }
 }
 
 TEST(ResampleInterrupt, ACommandRunInsideThePollMayUseTheWorkImage) {
