@@ -8,8 +8,10 @@ BENCHBUILD?= build-bench
 FUZZBUILD ?= build-fuzz
 QUICK     ?=
 FUZZ_SECONDS ?= 600
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 
-.PHONY: all deps build run test test-fast bench fuzz clean
+.PHONY: all deps build run test test-fast bench fuzz install uninstall clean
 
 all: build
 
@@ -28,6 +30,16 @@ run: build
 	else \
 	  ./$(BUILD)/lumivex; \
 	fi
+
+# The program, its metafile helper, help file, menu entry, icon and AppStream
+# metadata below $(PREFIX) (DESTDIR honoured); the files are listed in
+# desktop/installed-files.txt. An installed program keeps its data in
+# $XDG_DATA_HOME/lumivex/.
+install: build
+	@DESTDIR="$(DESTDIR)" ./scripts/install $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" ./scripts/uninstall "$(PREFIX)"
 
 # The test run uses one build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # so every test (and the replay of the fuzz corpora) also checks memory safety.

@@ -3,6 +3,7 @@
 #include "app/Unit10.h"
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
+#include "app/window_placement.h"
 #include "platform/settings/settings_keys.h"
 #include "slideshow/ui/Unit4.h"
 
@@ -65,7 +66,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1);
+  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1,
+                                    Settings);
+  StartPicture = std::make_unique<PictureToFrame>(*Shown, *Selection);
   Commands = std::make_unique<FileCommands>(
       *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
       FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
@@ -112,7 +115,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   // before-loaded step.
   Form3 = std::make_unique<TForm3>(State, this);
   Form3->hide();
-  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, *Form3);
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, Prompts,
+                                                              *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
   OpenImageEnDialog1 = std::make_unique<viewer::OpenPictureDialog>(this);
@@ -120,6 +124,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       Settings, Clipboard, [this](const QString& path) { UpDateThumbNail(path); }, nullptr, this);
   Form5->hide();
   Form5->setHelpCommands(HelpCommands1.get());
+  SaveLog = std::make_unique<catalog::files::RunTemporaryLog>(EasyTable1.database());
+  Form5->setSaveLog(SaveLog.get());
   Keys->openViewer = [this](const QString& path) { Form5->open(path); };
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
@@ -179,6 +185,8 @@ void TForm1::buildControls() {
   ImageEnView1 = new widgets::ImageView(JfSplitter1);
   ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
   ImageEnView1->setToolTip(QStringLiteral("Preview Window"));
+  // A click gives the preview the focus, so F1 there explains the preview.
+  ImageEnView1->setFocusPolicy(Qt::ClickFocus);
   JfSplitter1->addWidget(JamShellTree1);
   JfSplitter1->addWidget(ImageEnView1);
   JfSplitter1->setStretchFactor(0, 1);
@@ -317,16 +325,37 @@ void TForm1::JfCApplication1BeforeLoaded() {
 
   // The remembered folder is selected (and so loaded) once the window is up,
   // from the message loop: the user sees its cells arrive and can pick
-  // another folder or close meanwhile.
+  // another folder or close meanwhile. A first start (no "LastDir") shows
+  // the user's pictures folder, else home.
   const QString lastDir = settings::read(Settings, settings::keys::LastDir);
-  if (lastDir != QLatin1String(settings::keys::LastDir.def)) rememberedFolder_ = lastDir;
+  rememberedFolder_ = lastDir != QLatin1String(settings::keys::LastDir.def) ? lastDir : firstStartFolder();
+}
+
+void TForm1::openAtStart(const StartTarget& target) {
+  if (!target.message.isEmpty()) {
+    startMessage_ = target.message;
+    return;
+  }
+  if (target.folder.isEmpty()) return;
+  rememberedFolder_ = target.folder;
+  if (!target.picture.isEmpty()) StartPicture->start(target.picture);
 }
 
 void TForm1::selectRememberedFolder() {
+  if (!startMessage_.isEmpty()) Prompts.showMessage(std::exchange(startMessage_, QString()));
   const QString folder = std::exchange(rememberedFolder_, QString());
   // Not once the user has picked a folder, nor after the close event.
   if (folder.isEmpty() || !Lists.alive() || !JamShellTree1->selectedFolder().isEmpty()) return;
+  // The command line's picture is framed as soon as the load shows its cell.
+  QTimer framer;
+  framer.setInterval(50);
+  connect(&framer, &QTimer::timeout, this, [this, &framer] {
+    if (StartPicture->poll()) framer.stop();
+  });
+  if (StartPicture->waiting()) framer.start();
   JamShellTree1->selectFolder(folder);  // raises the change events: the folder loads
+  // A picture of a type the grid does not list opens in the viewer.
+  if (const QString unshown = StartPicture->finish(); !unshown.isEmpty() && Form5) Form5->open(unshown);
 }
 
 void TForm1::JfCApplication1AfterLoaded() {
@@ -364,9 +393,9 @@ void TForm1::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
-  restorePlacement();
   scheduleAfterLoaded(kAfterLoadedFallbackMs);
-  if (!rememberedFolder_.isEmpty()) QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
+  if (!rememberedFolder_.isEmpty() || !startMessage_.isEmpty())
+    QTimer::singleShot(0, this, &TForm1::selectRememberedFolder);
 }
 
 // --- layout ------------------------------------------------------------------------------------
@@ -394,28 +423,58 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 // --- placement ---------------------------------------------------------------------------------
 
+// The placement is restored before the window first reaches the screen: a
+// position given then is the frame's, which the window manager honours, while
+// a move of a window already shown lands before its frame is known.
+void TForm1::setVisible(bool visible) {
+  if (visible && !placed_) {
+    placed_ = true;
+    restorePlacement();
+  }
+  QWidget::setVisible(visible);
+}
+
 void TForm1::restorePlacement() {
-  if (!Settings.exists(placementKey("Width"))) return;
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (!Settings.exists(placementKey("Width"))) {
+    // A first start: most of the screen, centred; the layout rule follows the size.
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+      setGeometry(firstStartGeometry(primary->availableGeometry(), kDesignClientSize));
+    return;
+  }
   const int left = Settings.readInteger(placementKey("Left"), x());
   const int top = Settings.readInteger(placementKey("Top"), y());
-  const int width = Settings.readInteger(placementKey("Width"), kDesignClientSize.width());
-  const int height = Settings.readInteger(placementKey("Height"), kDesignClientSize.height());
+  int width = Settings.readInteger(placementKey("Width"), kDesignClientSize.width());
+  int height = Settings.readInteger(placementKey("Height"), kDesignClientSize.height());
   const int state = Settings.readInteger(placementKey("State"), 0);
-  if (width > 0 && height > 0) resize(width, height);
-  // Only onto a screen that is still there.
-  if (QScreen* screen = QGuiApplication::screenAt(QPoint(left + 20, top + 20)); screen != nullptr)
-    move(left, top);
+  if (width <= 0 || height <= 0) {
+    width = kDesignClientSize.width();
+    height = kDesignClientSize.height();
+  }
+  // Back onto a screen when the one it was on is gone.
+  const QRect placed = keepOnScreens(QRect(left, top, width, height), screens, kFrameAllowance);
+  resize(placed.size());
+  move(placed.topLeft());  // the frame's position
   if (state == 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+QRect TForm1::framePlacement() const {
+  if (!isMaximized()) return QRect(frameGeometry().topLeft(), size());
+  // The normal geometry is the client's; its frame lies around it as now.
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  const QRect normal = normalGeometry();
+  return QRect(normal.topLeft() - frameOffset, normal.size());
+}
+
 void TForm1::savePlacement() {
-  const bool maximized = isMaximized();
-  const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+  // The frame is known only while the window is shown: the close event took it.
+  const QRect normal = closingPlacement_.isValid() ? closingPlacement_ : framePlacement();
   Settings.writeInteger(placementKey("Left"), normal.x());
   Settings.writeInteger(placementKey("Top"), normal.y());
   Settings.writeInteger(placementKey("Width"), normal.width());
   Settings.writeInteger(placementKey("Height"), normal.height());
-  Settings.writeInteger(placementKey("State"), maximized ? 2 : 0);
+  Settings.writeInteger(placementKey("State"), isMaximized() ? 2 : 0);
 }
 
 // --- shutdown ------------------------------------------------------------------------------------
@@ -443,8 +502,14 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (isVisible()) closingPlacement_ = framePlacement();
   FormClose();
   e->accept();
+  // The program ends with its main window, whatever other windows (help) are
+  // up; leaving the message loop destroys the window, which writes the
+  // settings.
+  Help->closeWindows();
+  QCoreApplication::quit();
 }
 
 // --- keys ----------------------------------------------------------------------------------------
@@ -571,8 +636,8 @@ void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
 
 void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
 
-void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, bool* execute) {
-  Commands->treeContextMenuSelect(verb, *execute);  // shown, never carried out
+void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute) {
+  Commands->treeContextMenuSelect(verb, folder, *execute);
 }
 
 void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }

@@ -8,6 +8,7 @@
 // event, so the commands of the other windows can find them.
 
 #include "app/Unit17.h"
+#include "app/command_line.h"
 #include "browser/ui/Unit11.h"
 #include "browser/ui/Unit12.h"
 #include "browser/ui/Unit19.h"
@@ -17,6 +18,7 @@
 #include "browser/file_commands.h"
 #include "browser/orphan_removal.h"
 #include "browser/selection.h"
+#include "catalog/catalog_files.h"
 #include "catalog/catalog_table.h"
 #include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
@@ -25,6 +27,7 @@
 #include "catalog/thumbnail_builder.h"
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
+#include "platform/data_folder.h"
 #include "platform/fs.h"
 #include "platform/help/help_commands.h"
 #include "platform/image/work_image.h"
@@ -72,8 +75,8 @@ class TForm1 : public QWidget {
 
   // Builds the window and runs the start-up: settings, catalog, splash, grid
   // size and the remembered folder's load. `programFolder` holds the catalog,
-  // the thumbnails and the settings file.
-  explicit TForm1(const QString& programFolder = executableFolder(), QWidget* parent = nullptr);
+  // the thumbnails and the settings file: the data folder.
+  explicit TForm1(const QString& programFolder = dataFolder(), QWidget* parent = nullptr);
   // Saves the window placement into the settings store and writes the store.
   ~TForm1() override;
 
@@ -165,6 +168,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<RenameDialog> RenameFileDialog;
   std::unique_ptr<PropertiesDialog> FilePropertiesDialog;
   std::unique_ptr<GridKeys> Keys;
+  // The picture of the command line, framed once its cell is shown.
+  std::unique_ptr<PictureToFrame> StartPicture;
   std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
@@ -188,6 +193,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<ProgressDialog> GalleryProgress;
   std::unique_ptr<gallery::GalleryCommand> Gallery;
   std::unique_ptr<gallery::TForm13> Form13;
+  // Where the viewer's saves note their temporary files for the next start.
+  std::unique_ptr<catalog::files::RunTemporaryLog> SaveLog;
   // The viewer, made hidden at start-up, and the picture open dialog.
   std::unique_ptr<viewer::TForm5> Form5;
   std::unique_ptr<viewer::OpenPictureDialog> OpenImageEnDialog1;
@@ -195,6 +202,11 @@ class TForm1 : public QWidget {
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);
   void BuildNewThumbNail(const QString& path);
+
+  // The folder or picture of the command line, opened instead of "LastDir";
+  // a path that names nothing is told once the window is up. Before the
+  // window is first shown.
+  void openAtStart(const StartTarget& target);
 
   // The splash window while it is up (null once closed).
   TForm17* splash() const { return splash_; }
@@ -244,7 +256,7 @@ class TForm1 : public QWidget {
   // --- tree and grid events ---------------------------------------------------------------
   void JamShellTree1Changing();
   void JamShellTree1Change();
-  void JamShellTree1ContextMenuSelect(const QString& verb, bool* execute);
+  void JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute);
   void ImageEnMView1ImageSelect(int idx);
   void ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas);
   void ImageEnMView1MouseMove(int x, int y);
@@ -253,6 +265,7 @@ class TForm1 : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void setVisible(bool visible) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -268,8 +281,13 @@ class TForm1 : public QWidget {
   void selectRememberedFolder();
   void restorePlacement();
   void savePlacement();
+  // Frame position and client size while the window is on the screen.
+  QRect framePlacement() const;
 
   QString rememberedFolder_;  // "LastDir", until it is selected
+  QString startMessage_;      // about the command line's path, until told
+  QRect closingPlacement_;    // taken by the close event, while still shown
+  bool placed_ = false;
   QPointer<TForm17> splash_;
   bool afterLoaded_ = false;
   bool afterLoadedScheduled_ = false;

@@ -52,7 +52,8 @@ using lvx::bench::seconds;
 using lvx::bench::run;
 
 // The run's windows, silent: the wizard says Ok, nothing is shown.
-struct SilentWindows : gallery::IGalleryWizard, IProgressDialog, IPrompts, IDesktop, IMessagePump {
+struct SilentWindows : gallery::IGalleryWizard, IProgressDialog, IPrompts, IDesktop, IMessagePump,
+                       gallery::IReplaceQuestion {
   bool execute(const QString&) override { return true; }
   void open(const QString&) override {}
   bool isOpen() const override { return true; }
@@ -64,6 +65,10 @@ struct SilentWindows : gallery::IGalleryWizard, IProgressDialog, IPrompts, IDesk
   void showError(const QString& text) override { messages << text; }
   bool openUrl(const QUrl&) override { return true; }
   void processEvents() override {}
+  bool askReplace(const QString& text) override {
+    messages << text;
+    return false;
+  }
   QStringList messages;
 };
 
@@ -79,7 +84,8 @@ double oursOnce(const QString& source, const QString& output, int expectedPictur
   SilentWindows windows;
   FileSearch search(windows);
   gallery::GalleryCollector collector(search, lists);
-  gallery::GalleryRun galleryRun(state, lists, store, work, collector, {windows, windows, windows, windows}, windows);
+  gallery::GalleryRun galleryRun(state, lists, store, work, collector, {windows, windows, windows, windows, windows},
+                                 windows);
   const auto t0 = Clock::now();
   galleryRun.JfMenuItem40Click(source);
   const double t = seconds(t0, Clock::now());

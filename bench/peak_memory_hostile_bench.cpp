@@ -227,7 +227,8 @@ struct FixedTree : lvx::IFolderTree {
 
 // Every window the paths talk to, silent.
 struct SilentWindows : lvx::IPrompts, lvx::IImageView, lvx::IStatusBar, lvx::IProgressBar, lvx::IMessagePump,
-                       lvx::IThumbGrid, lvx::gallery::IGalleryWizard, lvx::IProgressDialog, lvx::IDesktop {
+                       lvx::IThumbGrid, lvx::gallery::IGalleryWizard, lvx::IProgressDialog, lvx::IDesktop,
+                       lvx::gallery::IReplaceQuestion {
   // IPrompts
   void showMessage(const QString& text) override { messages << text; }
   void showError(const QString& text) override { messages << text; }
@@ -268,6 +269,7 @@ struct SilentWindows : lvx::IPrompts, lvx::IImageView, lvx::IStatusBar, lvx::IPr
   void setLabel(const QString&) override {}
   void close() override {}
   bool openUrl(const QUrl&) override { return true; }
+  bool askReplace(const QString&) override { return true; }
 
   QStringList messages;
   QStringList cells;
@@ -360,7 +362,8 @@ lvx::image::Status galleryPath(const QString& file, QTemporaryDir& dir) {
   SilentWindows windows;
   FileSearch search(windows);
   gallery::GalleryCollector collector(search, lists);
-  gallery::GalleryRun run(state, lists, store, work, collector, {windows, windows, windows, windows}, windows);
+  gallery::GalleryRun run(state, lists, store, work, collector, {windows, windows, windows, windows, windows},
+                          windows);
   run.JfMenuItem40Click(source);
   QDirIterator thumbs(output, {QStringLiteral("thmb_*")}, QDir::Files, QDirIterator::Subdirectories);
   if (!thumbs.hasNext()) return image::Status::failure(QStringLiteral("no thumbnail"));

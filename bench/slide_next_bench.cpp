@@ -1,7 +1,7 @@
 // From the end of a pause to the next slide on the screen: a 12 MP JPEG
-// (4000 x 3000) shown on a 1280 x 800 screen through the show's own steps —
-// take the slide, fit the surface, paint the show window (offscreen window
-// system, painted synchronously).
+// (4000 x 3000) shown on a 1280 x 800 screen (at 1067 x 800, its proportions
+// kept) through the show's own steps — take the slide, fit the surface, paint
+// the show window (offscreen window system, painted synchronously).
 //   prefetched: the slide was decoded on the decoding thread during the pause;
 //   cold: nothing was decoded ahead (header, DCT-scaled decode, fit to the
 //         screen on the decoding thread while the window is served).
@@ -15,6 +15,7 @@
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
+#include "slideshow/slide_fit.h"
 #include "slideshow/slide_pause.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
@@ -93,6 +94,12 @@ class Pump : public lvx::IMessagePump {
   void processEvents() override { QCoreApplication::processEvents(); }
 };
 
+class NoPrompts : public lvx::IPrompts {
+ public:
+  void showMessage(const QString&) override {}
+  void showError(const QString&) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,13 +138,14 @@ int main(int argc, char** argv) {
   settings::SettingsStore settings;
   NoTree tree;
   Pump pump;
+  NoPrompts prompts;
   TForm3 window(state);
   slideshow::SteadyShowClock clock;
   slideshow::QtEventWait wait;
   slideshow::ThreadedSlideDecoder decoder([&wait] { wait.wakeUp(); });
   slideshow::SlideLoader loader(decoder, wait);
   slideshow::SlidePause pause(clock, wait);
-  slideshow::SlideShow show(state, lists, settings, tree, pump, window, loader, pause);
+  slideshow::SlideShow show(state, lists, settings, tree, pump, prompts, window, loader, pause);
 
   window.Show();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -149,8 +157,10 @@ int main(int argc, char** argv) {
   loader.setScreen(window.screenSize());
 
   // Check once: the slide is decoded at half size and fitted to the screen.
+  QSize pictureSize;
   {
     const slideshow::Slide s = slideshow::decodeSlide(a, window.screenSize());
+    pictureSize = QSize(s.header.width, s.header.height);
     std::printf("slide_next: %d x %d JPEG, decoded at %d x %d, shown at %d x %d; load average ", s.header.width,
                 s.header.height, s.decodedSize.width(), s.decodedSize.height(), s.picture.width(),
                 s.picture.height());
@@ -200,7 +210,8 @@ int main(int argc, char** argv) {
         {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 2);
     auto t1 = Clock::now();
     if (!half) return 1;
-    const QImage fitted = half->scaled(window.screenSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage fitted = half->scaled(slideshow::shownSize(pictureSize, window.screenSize()),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     auto t2 = Clock::now();
     window.Image1->repaint();
     auto t3 = Clock::now();

@@ -1,5 +1,6 @@
 #pragma once
-// Keys of the thumbnail grid: Delete removes the framed picture, its
+// Keys of the thumbnail grid: Delete removes the framed picture (from the
+// disk, or into the desktop's trash when "DeleteToTrash" says so), its
 // thumbnail file and its catalog record after a warning; Enter opens it in
 // the viewer.
 
@@ -8,6 +9,7 @@
 #include "catalog/catalog_table.h"
 #include "catalog/shown_folder.h"
 #include "platform/ports.h"
+#include "platform/settings/settings_store.h"
 
 #include <functional>
 
@@ -19,7 +21,7 @@ inline constexpr int kKeyEnter = 13;
 class GridKeys {
  public:
   GridKeys(ShownFolder& shown, catalog::CatalogTable& table, IDeleteWarning& warning, IPrompts& prompts,
-           SelectionPreview& selection, IImageView& preview);
+           SelectionPreview& selection, IImageView& preview, const settings::SettingsStore& settings);
 
   // Key-down in the grid.
   void keyDown(int key);
@@ -37,6 +39,7 @@ class GridKeys {
   IPrompts& prompts_;
   SelectionPreview& selection_;
   IImageView& preview_;
+  const settings::SettingsStore& settings_;
 };
 
 }  // namespace lvx

@@ -7,11 +7,12 @@
 
 namespace lvx {
 
-// The delete warning: true only when the user confirms with "&Yes".
+// The delete warning: true only when the user confirms with "&Yes". It says
+// whether the picture goes to the trash or from the disk.
 class IDeleteWarning {
  public:
   virtual ~IDeleteWarning() = default;
-  virtual bool confirm() = 0;
+  virtual bool confirm(bool toTrash) = 0;
 };
 
 // The Rename File dialog: the "To:" text when it closes with "Ok".

@@ -2,6 +2,7 @@
 
 #include "platform/image/interrupt.h"
 #include "platform/keep_aside.h"
+#include "platform/trash.h"
 
 #include <QFile>
 
@@ -62,8 +63,9 @@ void FileCommands::rename() {
   if (shown_.select(newPath)) selection_.imageSelect(shown_.selectedIndex());
 }
 
-void FileCommands::newFolder() {
-  const QString parent = ports_.tree.selectedFolder();
+void FileCommands::newFolder() { newFolderIn(ports_.tree.selectedFolder()); }
+
+void FileCommands::newFolderIn(const QString& parent) {
   if (parent.isEmpty()) return;
   QString reason;
   if (!ports_.tree.createDir(parent, QString(), true, &reason))
@@ -94,9 +96,27 @@ void FileCommands::buildThumbnail() {
 
 void FileCommands::properties() { ports_.propertiesDialog.show(); }
 
-void FileCommands::treeContextMenuSelect(const QString& verb, bool& execute) {
+void FileCommands::treeContextMenuSelect(const QString& verb, const QString& folder, bool& execute) {
+  if (verb == QLatin1String("open") || verb == QLatin1String("rename")) return;  // the tree does them
   execute = false;
-  ports_.prompts.showMessage(verb);
+  if (verb == QLatin1String("newfolder")) newFolderIn(folder);
+  if (verb == QLatin1String("trash")) folderToTrash(folder);
+}
+
+void FileCommands::folderToTrash(const QString& folder) {
+  QString path = folder;
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (path.isEmpty() || slash < 0 || path == QLatin1String("/")) return;
+  const QString name = path.mid(slash + 1);
+  if (!ports_.prompts.askYesNo(kTrashFolderQuestion.arg(name))) return;
+  // The folder shown goes with it: its parent is shown instead, so the grid
+  // does not hold pictures that are no longer there.
+  const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash + 1);
+  if (ports_.tree.selectedFolder().startsWith(path + QLatin1Char('/'))) ports_.tree.selectFolder(parent);
+  QString reason;
+  if (!moveToTrash(path, &reason))
+    ports_.prompts.showMessage(QStringLiteral("Could not move the folder to the trash\n%1\n%2").arg(path, reason));
 }
 
 }  // namespace lvx

@@ -1,7 +1,7 @@
 #pragma once
 // The commands that act on one picture or folder: rename, new folder, copy to
 // clipboard, rebuild one thumbnail, file properties, and the folder tree's
-// context menu (which shows the chosen verb and never runs it).
+// context menu (open, new folder, rename).
 
 #include "browser/dialogs.h"
 #include "browser/selection.h"
@@ -17,6 +17,10 @@ namespace lvx {
 inline const QString kTargetExists = QStringLiteral("Target FileName already exists\nCannot create file");
 inline const QString kCouldNotCreate = QStringLiteral("Could not create file, Unknown error.");
 inline const QString kCouldNotCreateFolder = QStringLiteral("Could not create the folder");
+// %1: the folder's name.
+inline const QString kTrashFolderQuestion =
+    QStringLiteral("Move the folder %1 and everything in it to the trash?\nIts pictures' thumbnails stay in the "
+                   "catalog until Remove Orphans clears them.");
 
 class FileCommands {
  public:
@@ -37,10 +41,18 @@ class FileCommands {
   void copyToClipboard();        // "&Copy To Clipboard"
   void buildThumbnail();         // "Build Thumbnail"
   void properties();             // "Properties"
-  // A command picked from the folder tree's context menu: shown, not run.
-  void treeContextMenuSelect(const QString& verb, bool& execute);
+  // A command picked from the context menu of `folder` in the folder tree.
+  // "open" and "rename" are left to the tree (`execute` stays true); "newfolder"
+  // makes a folder inside `folder` as New Folder does, reporting a failure;
+  // "trash" moves the folder, after a question, into the desktop's trash (the
+  // parent is shown first when the folder shown goes with it); any other
+  // verb does nothing.
+  void treeContextMenuSelect(const QString& verb, const QString& folder, bool& execute);
 
  private:
+  void newFolderIn(const QString& parent);
+  void folderToTrash(const QString& folder);
+
   ShownFolder& shown_;
   catalog::CatalogTable& table_;
   ThumbnailBuilder& builder_;

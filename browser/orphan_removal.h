@@ -1,7 +1,10 @@
 #pragma once
 // Thumbnails ▸ Remove Orphans: deletes the catalog records of pictures that no
 // longer exist, each with its thumbnail file, under a progress dialog whose
-// Cancel button (or closing it) stops the walk.
+// Cancel button (or closing it) stops the walk. A picture is gone only when
+// the system says there is no such file (or no such folder on its way); one
+// that cannot be looked at (no permission, an I/O error, ...) keeps its
+// record. A walk that ends early or meets such pictures says so at the end.
 
 #include "catalog/catalog_table.h"
 #include "catalog/main_state.h"
@@ -22,13 +25,20 @@ class OrphanRemoval {
                 IPrompts& prompts, const QString& programFolder);
 
   struct Result {
-    int examined = 0;  // records looked at
-    int removed = 0;   // records deleted
-    bool stopped = false;
+    int examined = 0;     // records looked at
+    int removed = 0;      // records deleted
+    int unchecked = 0;    // pictures that could not be looked at; their records stay
+    bool stopped = false;  // by the dialog
+    bool cutShort = false;  // ended before the last record (stopped, or the catalog was closed meanwhile)
   };
   // Opens the catalog, walks it under the dialog, then flushes and closes it.
   // A second start while a walk runs does nothing.
   Result run();
+
+  // What a walk that ended early, met pictures it could not look at, or could
+  // not delete a record has to say; empty when there is nothing to tell.
+  static QString endMessage(const Result& result, const QString& firstUnchecked, const QString& uncheckedReason,
+                            const QString& failedPath);
 
  private:
   void removeThumbnail(const QString& path) const;

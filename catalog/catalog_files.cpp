@@ -112,6 +112,8 @@ struct Runs {
     pid_t owner;
     int fd;
     std::string path;
+    off_t size = 0;       // what the marker holds: notes of temporary files
+    int temporaries = 0;  // noted and not yet ended
   };
   std::map<std::string, Marker> byFolder;
   ~Runs() {
@@ -147,6 +149,66 @@ bool markThisRun(const QString& folder) {
   }
   r.byFolder[key] = {::getpid(), fd, name};
   return true;
+}
+
+// A note of the marker: "+" (made) or "-" (gone) and the path, percent-encoded
+// so that it fits on one line.
+constexpr std::size_t kMaxMarkerBytes = std::size_t(1) << 20;
+
+void note(const std::string& folder, char what, const std::string& path) {
+  Runs& r = runs();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  const auto it = r.byFolder.find(folder);
+  if (it == r.byFolder.end() || it->second.owner != ::getpid()) return;
+  Runs::Marker& m = it->second;
+  if (what == '-') {
+    if (m.temporaries > 0) --m.temporaries;
+    // Nothing left open: the notes can go.
+    if (m.temporaries == 0 && ::ftruncate(m.fd, 0) == 0) {
+      m.size = 0;
+      return;
+    }
+  } else {
+    ++m.temporaries;
+  }
+  const QByteArray line = what + QByteArray::fromStdString(path).toPercentEncoding("/") + '\n';
+  if (std::size_t(m.size) + std::size_t(line.size()) > kMaxMarkerBytes) return;
+  const ssize_t n = ::pwrite(m.fd, line.constData(), std::size_t(line.size()), m.size);
+  if (n > 0) m.size += n;
+}
+
+// A temporary file of a save: hidden, ".tmp" at the end, an absolute path.
+bool isSaveTemporary(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.size() < 6) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash + 1);
+  return name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+         path.find("/../") == std::string::npos;
+}
+
+// Removes what a dead run's marker says is still there.
+void removeNotedTemporaries(int markerFd, SessionStart* result) {
+  std::string text(kMaxMarkerBytes, '\0');
+  const ssize_t n = ::pread(markerFd, text.data(), text.size(), 0);
+  if (n <= 0) return;
+  text.resize(static_cast<std::size_t>(n));
+  std::map<std::string, int> open;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a note cut short by the kill: its file was never made
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() < 2 || (line[0] != '+' && line[0] != '-')) continue;
+    const std::string path = QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(1))).toStdString();
+    open[path] += line[0] == '+' ? 1 : -1;
+  }
+  for (const auto& [path, count] : open) {
+    if (count <= 0 || !isSaveTemporary(path)) continue;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+      ++result->removedTemporaries;
+  }
 }
 
 }  // namespace
@@ -244,6 +306,7 @@ SessionStart beginSession(const QString& programFolder) {
     ::closedir(dir);
   }
   result.deadRuns = static_cast<int>(dead.size());
+  for (const auto& [fd, path] : dead) removeNotedTemporaries(fd, &result);
   // Versions that marked no runs may have left temporaries too: the first
   // start that keeps this record walks the thumbnails once as after a kill.
   const std::string sweptRecord = dirName + kSweptRecord;
@@ -285,5 +348,11 @@ SessionStart beginSession(const QString& programFolder) {
   }
   return result;
 }
+
+RunTemporaryLog::RunTemporaryLog(const QString& programFolder) : folder_(native(withSlash(programFolder))) {}
+
+void RunTemporaryLog::begin(const std::string& path) { note(folder_, '+', path); }
+
+void RunTemporaryLog::end(const std::string& path) { note(folder_, '-', path); }
 
 }  // namespace lvx::catalog::files

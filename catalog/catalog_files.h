@@ -6,7 +6,11 @@
 //    at the same time and never remove each other's files;
 //  - every run marks itself with a locked file ".Lumivex-<pid>.run"; a marker
 //    nobody holds any more is a run that ended without closing (killed), whose
-//    temporary files are removed at the next start.
+//    temporary files are removed at the next start. The temporary files a run
+//    writes beside the user's pictures (a save) are noted in its marker while
+//    they exist, so the next start finds them wherever they are.
+
+#include "platform/image/atomic_file.h"
 
 #include <QString>
 
@@ -68,6 +72,21 @@ struct SessionStart {
 // under "ThumbNails/" and a half-built catalog. A temporary file is only
 // removed when it is older than a few seconds (a minute while another copy of
 // the program runs), so a file another copy is writing is never touched.
+// The temporary files a dead run noted in its marker (hidden "*.tmp" files of
+// its saves) are its own: they are removed whatever their age.
 SessionStart beginSession(const QString& programFolder);
+
+// Notes the temporary files of this run's saves in its marker in
+// `programFolder` (see beginSession). Without a marker of this run there (a
+// folder that cannot be written) nothing is noted.
+class RunTemporaryLog : public image::TemporaryLog {
+ public:
+  explicit RunTemporaryLog(const QString& programFolder);
+  void begin(const std::string& path) override;
+  void end(const std::string& path) override;
+
+ private:
+  std::string folder_;
+};
 
 }  // namespace lvx::catalog::files

@@ -18,6 +18,14 @@ class IGalleryWizard {
   virtual bool execute(const QString& selectedFolder) = 0;
 };
 
+// The question asked before a run would replace files of the output folder
+// that no earlier gallery wrote: true for "Replace", false for "Cancel".
+class IReplaceQuestion {
+ public:
+  virtual ~IReplaceQuestion() = default;
+  virtual bool askReplace(const QString& text) = 0;
+};
+
 // The colour dialog of the page colours: starts on `start`; the chosen colour
 // when the user confirms.
 class IColorDialog {

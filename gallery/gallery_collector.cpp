@@ -24,15 +24,28 @@ void GalleryCollector::FSearch3FileFind(const QString& fullpath, const SearchRec
     return;
   }
   if (info.isFolder || !fullpath.startsWith(root_)) return;
-  if (isGalleryPicture(info.name)) lists_.GalleryList->append(fullpath + info.name);
+  if (!leaveOut_.isEmpty() && fullpath.startsWith(leaveOut_)) return;
+  if (!isGalleryPicture(info.name)) return;
+  // NOTE: the whole path is tested, since a folder's name may be the one
+  // that is not UTF-8.
+  const QString path = fullpath + info.name;
+  if (isUnreadableName(QString(), path)) {
+    unreadable_ << path;
+    return;
+  }
+  lists_.GalleryList->append(path);
 }
 
-int GalleryCollector::collect(const QString& folder) {
+int GalleryCollector::collect(const QString& folder, const QString& leaveOut) {
+  unreadable_.clear();
   if (!lists_.alive()) return 0;
   lists_.GalleryList->clear();
+  if (!leaveOut.isEmpty() && folder.startsWith(leaveOut)) return 0;
   root_ = folder;
+  leaveOut_ = leaveOut;
   search_.setSearchFile(folder + QStringLiteral("*.*"));
   search_.Start();
+  leaveOut_.clear();
   return lists_.alive() ? static_cast<int>(lists_.GalleryList->size()) : 0;
 }
 

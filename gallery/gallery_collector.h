@@ -25,14 +25,21 @@ class GalleryCollector {
 
   // The search's file event: appends the entry to the gallery list when it is
   // a gallery picture. Folders are passed over, and so are entries outside
-  // the folder searched (a search text cut short can name another folder).
+  // the folder searched (a search text cut short can name another folder) or
+  // inside the folder left out. A picture whose name is not UTF-8 (its text
+  // names no file) is left out and noted in unreadableNames().
   void FSearch3FileFind(const QString& fullpath, const SearchRecord& info);
 
   // Clears the gallery list and fills it with the pictures of `folder`
   // (ending with "/") and its subfolders: each folder's own pictures in name
   // order, then its subfolders, depth first. Serves messages between entries;
-  // a stop given meanwhile ends the search. Returns the number collected.
-  int collect(const QString& folder);
+  // a stop given meanwhile ends the search. Nothing is taken from the folder
+  // `leaveOut` (ending with "/") and below it; when that is `folder` itself,
+  // nothing is searched. Returns the number collected.
+  int collect(const QString& folder, const QString& leaveOut = QString());
+
+  // The pictures of the last collect left out for their names, full paths.
+  const QStringList& unreadableNames() const { return unreadable_; }
 
   FileSearch& search() { return search_; }
 
@@ -40,6 +47,8 @@ class GalleryCollector {
   FileSearch& search_;
   ProcessLists& lists_;
   QString root_;
+  QString leaveOut_;
+  QStringList unreadable_;
 };
 
 }  // namespace lvx::gallery

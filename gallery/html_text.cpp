@@ -49,11 +49,15 @@ QByteArray htmlText(const QString& text) {
 QByteArray linkTarget(const QString& target) {
   QByteArray out;
   out.reserve(target.size());
-  for (const char32_t c : target.toUcs4()) {
+  const QList<uint> codePoints = target.toUcs4();
+  for (qsizetype i = 0; i < codePoints.size(); ++i) {
+    const char32_t c = codePoints[i];
+    const bool edge = i == 0 || i == codePoints.size() - 1;
     if (c >= 0x80) {
       const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
       for (const char b : utf8) appendPercent(out, static_cast<unsigned char>(b));
-    } else if (c == U'%' || c == U'#' || c == U'?' || c < 0x20 || c == 0x7F) {
+    } else if (c == U'%' || c == U'#' || c == U'?' || c == U':' || c == U'\\' || c < 0x20 || c == 0x7F ||
+               (c == U' ' && edge)) {
       appendPercent(out, static_cast<unsigned char>(c));
     } else if (!appendMarkupSafe(out, c)) {
       out += static_cast<char>(c);

@@ -16,7 +16,10 @@ QByteArray htmlText(const QString& text);
 
 // A link target (HREF, SRC and the background attribute): first %, #, ?,
 // control characters and the UTF-8 bytes of every non-ASCII character are
-// percent-encoded (upper-case hex), then the rest follows htmlText.
+// percent-encoded (upper-case hex), and so are ":" (a browser reads the text
+// before it as a scheme, "javascript:" among them), "\" (read as "/") and a
+// space that begins or ends the target (browsers drop it); then the rest
+// follows htmlText. Every link thus names a file below its page's folder.
 QByteArray linkTarget(const QString& target);
 
 // The user's own page title: written as typed (markup included), only its

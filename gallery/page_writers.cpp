@@ -28,7 +28,6 @@ bool writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode
   return written && f.error() == QFileDevice::NoError;
 }
 
-bool create(const QString& path, const QByteArray& bytes) { return writeFile(path, bytes, QIODevice::Truncate); }
 bool append(const QString& path, const QByteArray& bytes) { return writeFile(path, bytes, QIODevice::Append); }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -70,6 +69,11 @@ QString backgroundCopyName(const QString& backgroundPath) {
 }
 
 PageWriters::PageWriters(const settings::SettingsStore& settings) : settings_(settings) {}
+
+bool PageWriters::create(const QString& path, const QByteArray& bytes) const {
+  if (mayWrite_ && !mayWrite_(path)) return false;
+  return writeFile(path, bytes, QIODevice::Truncate);
+}
 
 int PageWriters::columns() const { return std::max(1, settings::read(settings_, keys::HtmlColumns)); }
 
@@ -161,10 +165,13 @@ bool PageWriters::WebPageAddNav(const QString& path, const QString& folderKey, i
 
 bool PageWriters::WebPageAddObjects(const QString& path, const QString& relativePicture,
                                     const QString& relativeThumbnail, const QString& fileName,
-                                    const QString& dimensions, const QString& size, int position) {
-  const PathParts parts = splitPath(relativePicture);
-  const QString target = relativePicture.left(relativePicture.lastIndexOf(QLatin1Char('/')) + 1) + parts.name +
-                         QStringLiteral(".htm");
+                                    const QString& dimensions, const QString& size, int position,
+                                    const QString& relativePage) {
+  const QString target =
+      !relativePage.isEmpty()
+          ? relativePage
+          : relativePicture.left(relativePicture.lastIndexOf(QLatin1Char('/')) + 1) + splitPath(relativePicture).name +
+                QStringLiteral(".htm");
   const QByteArray name = htmlText(fileName);
   QByteArray out;
   if (position == 0) {
@@ -183,9 +190,8 @@ bool PageWriters::WebPageAddObjects(const QString& path, const QString& relative
 }
 
 bool PageWriters::CreatePictureWebPage(const QString& picturePath, const QString& fileName,
-                                       const QString& dimensions, const QString& size) {
+                                       const QString& dimensions, const QString& size, const QString& pagePath) {
   const QString folder = picturePath.left(picturePath.lastIndexOf(QLatin1Char('/')) + 1);
-  const PathParts parts = splitPath(picturePath);
   const QByteArray name = htmlText(fileName);
   QByteArray out = pageStart(name, bodyTag());
   out += kFont;
@@ -198,11 +204,13 @@ bool PageWriters::CreatePictureWebPage(const QString& picturePath, const QString
   out += kCrLf;
   out += "<br><br><IMG SRC=\"" + linkTarget(fileName) + "\" BORDER=2 ALT=\"" + name + "\"></CENTER>";
   out += kCrLf;
-  const bool written = create(folder + parts.name + QStringLiteral(".htm"), out);
+  const bool written =
+      create(!pagePath.isEmpty() ? pagePath : folder + splitPath(picturePath).name + QStringLiteral(".htm"), out);
 
   const QString background = backgroundImage();
-  if (background != QLatin1String(keys::PageBackGroundImage.def))
-    copyUnlessCurrent(background, folder + backgroundCopyName(background));  // result not examined
+  const QString copy = folder + backgroundCopyName(background);
+  if (background != QLatin1String(keys::PageBackGroundImage.def) && (!mayWrite_ || mayWrite_(copy)))
+    copyUnlessCurrent(background, copy);  // result not examined
   return written;
 }
 

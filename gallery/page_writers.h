@@ -14,7 +14,8 @@
 // The writers read the page colours, the background picture and the table
 // settings from the store at every call and keep no state between calls.
 // Each opens, writes and closes its file before it returns; false when the
-// file could not be written.
+// file could not be written. A page whose usual name another page or picture
+// of the gallery has (see gallery_names.h) is named by the caller.
 
 #include "platform/settings/settings_store.h"
 
@@ -22,6 +23,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace lvx::gallery {
 
@@ -56,12 +59,20 @@ class PageWriters {
   // Appends the navigation bar: HOME and a link to each of the folder's pages.
   bool WebPageAddNav(const QString& path, const QString& folderKey, int pageCount);
   // Appends one thumbnail cell at `position` (0 .. Rows - 1) of its table row.
+  // The cell links to `relativePage`, by default the picture's path with
+  // ".htm" for its extension.
   bool WebPageAddObjects(const QString& path, const QString& relativePicture, const QString& relativeThumbnail,
-                         const QString& fileName, const QString& dimensions, const QString& size, int position);
-  // Creates the picture's page beside it, and copies the background picture
-  // there when one is set (the copy's result is not examined).
+                         const QString& fileName, const QString& dimensions, const QString& size, int position,
+                         const QString& relativePage = QString());
+  // Creates the picture's page beside it (at `pagePath`, by default its path
+  // with ".htm" for its extension), and copies the background picture there
+  // when one is set (the copy's result is not examined).
   bool CreatePictureWebPage(const QString& picturePath, const QString& fileName, const QString& dimensions,
-                            const QString& size);
+                            const QString& size, const QString& pagePath = QString());
+
+  // Asked before a page or a background copy is created: false keeps the
+  // file as it is (the page's writer then fails, the copy is left out).
+  void setGuard(std::function<bool(const QString& path)> mayWrite) { mayWrite_ = std::move(mayWrite); }
 
   // "<BODY ...>" from the present settings.
   QByteArray bodyTag() const;
@@ -73,7 +84,10 @@ class PageWriters {
   QString backgroundImage() const;
 
  private:
+  bool create(const QString& path, const QByteArray& bytes) const;
+
   const settings::SettingsStore& settings_;
+  std::function<bool(const QString&)> mayWrite_;
 };
 
 }  // namespace lvx::gallery

@@ -33,6 +33,18 @@ class IPrompts {
     showMessage(text);
     return false;
   }
+  // A question with the buttons "&Yes" (the default), "&No" and "Cancel";
+  // closing the box answers Cancel.
+  enum class Answer { Yes, No, Cancel };
+  virtual Answer askYesNoCancel(const QString& text) {
+    showMessage(text);
+    return Answer::Cancel;
+  }
+  // A question with "&Yes" and "&No" (the default); true for Yes.
+  virtual bool askYesNo(const QString& text) {
+    showMessage(text);
+    return false;
+  }
 };
 
 // The status bar of a window: panels numbered from 0.

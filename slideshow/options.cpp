@@ -13,6 +13,7 @@ OptionsValues loadOptions(const settings::SettingsStore& store) {
   v.width = kThumbSizeRange.clamp(settings::read(store, keys::ThumbNailWidth));
   v.height = kThumbSizeRange.clamp(settings::read(store, keys::ThumbNailHeight));
   v.sequence = std::clamp(settings::read(store, keys::Sequence), -1, kSequenceItems - 1);
+  v.deleteToTrash = settings::read(store, keys::DeleteToTrash) == QLatin1String("T");
   return v;
 }
 
@@ -27,6 +28,7 @@ std::vector<std::pair<settings::IntKey, std::int16_t>> optionWrites(const Option
 
 void saveOptions(settings::SettingsStore& store, const OptionsValues& values) {
   for (const auto& [key, value] : optionWrites(values)) settings::write(store, key, value);
+  settings::write(store, keys::DeleteToTrash, QLatin1String(values.deleteToTrash ? "T" : "F"));
 }
 
 }  // namespace lvx::slideshow

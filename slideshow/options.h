@@ -1,7 +1,8 @@
 #pragma once
 // The Options dialog's model: the five settings of the slide show and of
 // thumbnail building, their ranges in the dialog, reading them when the
-// dialog becomes active and writing them, in a fixed order, on "Ok".
+// dialog becomes active and writing them, in a fixed order, on "Ok"; beside
+// them, whether Delete moves pictures to the trash.
 
 #include "platform/settings/settings_keys.h"
 
@@ -32,6 +33,7 @@ struct OptionsValues {
   int quality = 75;
   int width = 100;
   int height = 100;
+  bool deleteToTrash = false;  // "General": Delete moves pictures to the trash
   bool operator==(const OptionsValues&) const = default;
 };
 
@@ -44,6 +46,7 @@ OptionsValues loadOptions(const settings::SettingsStore& store);
 // "ThumbNailJpegQuality", "ThumbNailWidth", "ThumbNailHeight". The controls
 // hold 16-bit signed positions, and these are what is written.
 std::vector<std::pair<settings::IntKey, std::int16_t>> optionWrites(const OptionsValues& values);
+// Those writes, then "DeleteToTrash" ("T" or "F").
 void saveOptions(settings::SettingsStore& store, const OptionsValues& values);
 
 }  // namespace lvx::slideshow

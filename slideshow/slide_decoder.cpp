@@ -1,6 +1,5 @@
 #include "slideshow/slide_decoder.h"
 
-#include "platform/image/limits.h"
 #include "slideshow/slide_fit.h"
 #include "slideshow/slide_pause.h"
 
@@ -33,30 +32,26 @@ Slide decodeSlide(const QString& path, QSize screen, image::Interrupt* interrupt
   slide.header = work.paramsFromFile(path);
   if (slide.header.format == image::Format::Unknown) return slide;
 
-  const bool stretch = stretchesToScreen(slide.header.width, screen.width());
-  // A stretched picture ends up the screen's size, so a JPEG needs no more
-  // than the smallest DCT scale still covering the screen.
-  work.setJpegScale(scaleFor(jpegDenominatorFor(slide.header.width, slide.header.height, screen)));
+  // A picture larger than the screen is shown smaller, so a JPEG needs no
+  // more than the smallest DCT scale still covering the size it is shown at.
+  const int denominator = jpegDenominatorFor(slide.header.width, slide.header.height, screen);
+  work.setJpegScale(scaleFor(denominator));
   image::Status decoded = work.loadFromFile(path);
   slide.decodedSize = work.lastDecodeSize();
-  // Fitted in the work image, within the picture's memory budget: no second
-  // copy of a large picture.
-  if (decoded && stretch && work.image().size() != screen) decoded = work.resample(screen.width(), screen.height());
+  if (decoded) {
+    // Fitted once here, so that painting it is a copy, and in the work image
+    // that decoded it, within the picture's memory budget: no second copy of
+    // a large picture.
+    const QSize shown = denominator == 1 ? shownSize(work.image().size(), screen)
+                                         : shownSize(QSize(slide.header.width, slide.header.height), screen);
+    if (!shown.isEmpty() && work.image().size() != shown) decoded = work.resample(shown.width(), shown.height());
+  }
   if (!decoded) {
     slide.decodedSize = QSize();
     slide.error = decoded.error;
     return slide;
   }
   slide.picture = work.image();
-  // A slide is held while the next one decodes. The rows a taller picture
-  // drawn at its own size leaves off the screen are never seen: a picture
-  // larger than a decode's working memory keeps only the rest, so a long
-  // strip is not held whole beside the next picture.
-  const std::int64_t bytes = std::int64_t(slide.picture.width()) * slide.picture.height() * 4;
-  if (!stretch && slide.picture.height() > screen.height() && bytes > image::kDecodeWorkingBytes) {
-    const QRect placed = slideRect(slide.picture.size(), false, screen);
-    slide.picture = slide.picture.copy(placed.intersected(QRect(QPoint(0, 0), screen)).translated(-placed.topLeft()));
-  }
   return slide;
 }
 

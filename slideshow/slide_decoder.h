@@ -1,8 +1,9 @@
 #pragma once
 // Decoding slides: the header at full size, the picture decoded for the
-// screen (JPEG at a reduced DCT scale when the picture is stretched anyway)
-// and, when stretched, resized to the screen once so painting is a copy.
-// A decode may run on a worker thread while the previous slide pauses.
+// screen (JPEG at a reduced DCT scale when it is shown smaller anyway) and,
+// when larger than the screen, fitted inside it once (proportions kept) so
+// painting is a copy. Screen sizes are in device pixels. A decode may run on
+// a worker thread while the previous slide pauses.
 
 #include "platform/image/work_image.h"
 
@@ -26,7 +27,7 @@ class IEventWait;
 struct Slide {
   QString path;
   image::Params header;  // from the file's header at full size; Unknown format: not a picture we know
-  QImage picture;        // ready to draw; null when the header is unknown or the decode failed
+  QImage picture;        // ready to draw at its size; null when the header is unknown or the decode failed
   QSize decodedSize;     // what the decoder produced, before fitting to the screen
   QString error;         // why `picture` is null after a known header
 };

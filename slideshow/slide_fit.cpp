@@ -2,38 +2,31 @@
 
 #include "platform/image/jpeg.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace lvx::slideshow {
 
-SurfaceFit fitSurface(int height, int width, QSize screen) {
-  SurfaceFit fit;
-  if (height < screen.height()) {
-    fit.height = height;
-    fit.autoSize = false;
-  } else {
-    fit.height = screen.height();
-    fit.autoSize = true;
-  }
-  if (!stretchesToScreen(width, screen.width())) {
-    fit.width = width;
-    fit.autoSize = false;
-    fit.stretch = false;
-  } else {
-    fit.width = screen.width();
-    fit.autoSize = true;
-    fit.stretch = true;
-  }
-  return fit;
+QSize shownSize(QSize picture, QSize screen) {
+  if (picture.width() <= screen.width() && picture.height() <= screen.height()) return picture;
+  const std::int64_t pw = picture.width(), ph = picture.height();
+  const std::int64_t sw = screen.width(), sh = screen.height();
+  if (pw <= 0 || ph <= 0 || sw <= 0 || sh <= 0) return {};
+  // The side that meets the screen first is the one whose ratio is smaller.
+  auto rounded = [](std::int64_t num, std::int64_t den) { return static_cast<int>(std::max<std::int64_t>(1, (2 * num + den) / (2 * den))); };
+  if (pw * sh >= ph * sw) return {static_cast<int>(sw), rounded(ph * sw, pw)};
+  return {rounded(pw * sh, ph), static_cast<int>(sh)};
 }
 
-QRect slideRect(QSize picture, bool stretch, QSize surface) {
-  if (stretch) return QRect(QPoint(0, 0), surface);
+QRect slideRect(QSize shown, QSize surface) {
   // C++ division truncates toward zero, as the placement wants.
-  return QRect(QPoint((surface.width() - picture.width()) / 2, (surface.height() - picture.height()) / 2), picture);
+  return QRect(QPoint((surface.width() - shown.width()) / 2, (surface.height() - shown.height()) / 2), shown);
 }
 
 int jpegDenominatorFor(int pictureWidth, int pictureHeight, QSize screen) {
-  if (!stretchesToScreen(pictureWidth, screen.width())) return 1;
-  return image::jpeg::autoDenominator(pictureWidth, pictureHeight, screen.width(), screen.height());
+  const QSize shown = shownSize(QSize(pictureWidth, pictureHeight), screen);
+  if (shown == QSize(pictureWidth, pictureHeight)) return 1;
+  return image::jpeg::autoDenominator(pictureWidth, pictureHeight, shown.width(), shown.height());
 }
 
 }  // namespace lvx::slideshow

@@ -1,34 +1,24 @@
 #pragma once
-// How a slide fits the screen: the stretch rule of `ResizePicture` and where
-// the display surface draws a picture.
+// How a slide fits the screen. Sizes are in device pixels, so that a picture
+// shown at its own size puts one of its pixels on one pixel of the screen.
 
 #include <QRect>
 #include <QSize>
 
 namespace lvx::slideshow {
 
-// A picture at least as wide as the screen is stretched to the whole screen,
-// proportions and height aside; a narrower one is drawn at its own size.
-constexpr bool stretchesToScreen(int pictureWidth, int screenWidth) { return pictureWidth >= screenWidth; }
+// The size a picture is shown at: its own when it fits the screen; a picture
+// larger than the screen in either direction is scaled down to fit inside it
+// keeping its proportions (one side as long as the screen's, the other
+// rounded, at least 1).
+QSize shownSize(QSize picture, QSize screen);
 
-// The display surface's settings after `ResizePicture(height, width)`. The
-// surface always fills the show window, so only `stretch` shows.
-struct SurfaceFit {
-  int width = 0;
-  int height = 0;
-  bool autoSize = false;
-  bool stretch = false;
-};
-SurfaceFit fitSurface(int height, int width, QSize screen);
+// Where a picture of the size it is shown at lands: centred at
+// ((surface - shown) / 2), halves truncated toward zero; black around it.
+QRect slideRect(QSize shown, QSize surface);
 
-// Where a picture lands on a surface: the whole surface when stretched, else
-// centred at ((surface - picture) / 2), halves truncated toward zero, so a
-// picture taller than the surface loses equal parts at top and bottom.
-QRect slideRect(QSize picture, bool stretch, QSize surface);
-
-// The size a picture with this header is decoded to for the show: JPEG at the
-// smallest DCT scale still covering the screen (both sides) when it is
-// stretched, anything else and narrower pictures at full size.
+// The JPEG DCT reduction (1, 2, 4 or 8) a picture with this header is decoded
+// at for the show: the smallest scale still covering the size it is shown at.
 int jpegDenominatorFor(int pictureWidth, int pictureHeight, QSize screen);
 
 }  // namespace lvx::slideshow

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 }  // namespace
 
-void SlidePause::Sys_Timer(int seconds) {
+void SlidePause::Sys_Timer(int seconds, const std::function<bool()>& stopped) {
   if (seconds <= 0) return;
   const std::uint64_t target = clock_.tickMs() / 1000 + static_cast<std::uint64_t>(seconds);
   for (;;) {
@@ -22,6 +22,8 @@ void SlidePause::Sys_Timer(int seconds) {
     if (now / 1000 >= target) return;
     // In slices of at most an hour, so that any stored delay fits an int.
     wait_.waitForEvents(static_cast<int>(std::min<std::uint64_t>(target * 1000 - now, kLongestWaitMs)));
+    // A stop or close request is handled inside the wait: the pause ends then.
+    if (stopped && stopped()) return;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class QAbstractEventDispatcher;
 
@@ -37,9 +38,10 @@ class SlidePause {
 
   // target = whole seconds of the tick count now + seconds; serves messages
   // until the count's whole seconds reach target. It lasts more than
-  // seconds - 1 and at most seconds seconds, and does not look at any stop
-  // flag: the pause always runs its full length.
-  void Sys_Timer(int seconds);
+  // seconds - 1 and at most seconds seconds, unless `stopped` (asked after
+  // every wait) says the show was stopped or closed meanwhile: then it ends
+  // at once.
+  void Sys_Timer(int seconds, const std::function<bool()>& stopped = {});
 
   IShowClock& clock() { return clock_; }
 

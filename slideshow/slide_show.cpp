@@ -5,19 +5,21 @@
 #include "platform/settings/settings_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lvx::slideshow {
 
 namespace keys = settings::keys;
 
 SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
-                     IFolderTree& tree, IMessagePump& pump, IShowWindow& window, SlideLoader& loader,
-                     SlidePause& pause)
+                     IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window,
+                     SlideLoader& loader, SlidePause& pause)
     : FSearch1(pump),
       state_(state),
       lists_(lists),
       settings_(settings),
       tree_(tree),
+      prompts_(prompts),
       window_(window),
       loader_(loader),
       pause_(pause) {
@@ -40,6 +42,7 @@ void SlideShow::start() {
   // show pictures the user never chose.
   if (folder.isEmpty()) return;
   lists_.SlideShowList->clear();
+  unreadable_.clear();
   FSearch1.Stop = false;
   FSearch1.setSearchFile(folder + QLatin1String(kSlideShowMask));
   searching_ = true;
@@ -47,7 +50,15 @@ void SlideShow::start() {
 }
 
 void SlideShow::FSearch1FileFind(const QString& fullpath, const SearchRecord& info) {
-  if (lists_.SlideShowList) lists_.SlideShowList->append(fullpath + info.name);
+  if (!lists_.SlideShowList) return;
+  // NOTE: the whole path is tested, since a folder's name may be the one
+  // that is not UTF-8.
+  const QString path = fullpath + info.name;
+  if (!info.isFolder && isUnreadableName(QString(), path)) {
+    unreadable_ << path;
+    return;
+  }
+  lists_.SlideShowList->append(path);
 }
 
 void SlideShow::FSearch1Finish() {
@@ -55,6 +66,8 @@ void SlideShow::FSearch1Finish() {
   const int sequence = settings::read(settings_, keys::Sequence);
   state_.SlideShowRunning = 1;
   if (!lists_.SlideShowList) return;
+  const QStringList unreadable = std::exchange(unreadable_, {});
+  const std::uint64_t before = generation_;
   QStringList& list = *lists_.SlideShowList;
   std::sort(list.begin(), list.end(), lessIgnoringCase);
   switch (sequence) {
@@ -63,6 +76,10 @@ void SlideShow::FSearch1Finish() {
     case 2: SlideShowReverse(); break;
     default: break;  // no show
   }
+  // Said once the show is over, unless the main window closed meanwhile or a
+  // show started inside this one has said it already.
+  if (!unreadable.isEmpty() && lists_.alive() && generation_ <= before + 1)
+    prompts_.showMessage(unreadableNamesText(unreadable));
 }
 
 // --- the orders ---------------------------------------------------------------------------
@@ -80,7 +97,7 @@ void SlideShow::SlideShowForward() {
   for (qsizetype i = 0;; ++i) {
     if (i == n) state_.SlideShowRunning = 0;
     if (!goesOn(me)) break;
-    turn(entry(i), i + 1 < n ? entry(i + 1) : QString(), delay);
+    turn(entry(i), i + 1 < n ? entry(i + 1) : QString(), delay, me);
   }
   finish();
 }
@@ -98,7 +115,7 @@ void SlideShow::SlideShowReverse() {
   for (qsizetype j = n;; --j) {
     if (j == 0) state_.SlideShowRunning = 0;
     if (!goesOn(me)) break;
-    turn(entry(j - 1), j >= 2 ? entry(j - 2) : QString(), delay);
+    turn(entry(j - 1), j >= 2 ? entry(j - 2) : QString(), delay, me);
   }
   finish();
 }
@@ -132,7 +149,7 @@ void SlideShow::SlideShowRandom() {
     // pause; the generator yields the same sequence either way.
     r = random_();
     const QString next = c > 0 ? entry(static_cast<qsizetype>(r % static_cast<std::uint64_t>(c))) : QString();
-    turn(path, next, delay);
+    turn(path, next, delay, me);
   }
   finish();
 }
@@ -147,9 +164,9 @@ bool SlideShow::probe(const QString& path) {
   return true;
 }
 
-void SlideShow::turn(const QString& path, const QString& next, int delay) {
+void SlideShow::turn(const QString& path, const QString& next, int delay, std::uint64_t generation) {
   // Unknown types (and pictures that fail to decode) pass without a pause.
-  if (presentSlide(path, next)) pause_.Sys_Timer(delay);
+  if (presentSlide(path, next)) pause_.Sys_Timer(delay, [this, generation] { return !goesOn(generation); });
 }
 
 bool SlideShow::presentSlide(const QString& path, const QString& next) {
@@ -187,10 +204,10 @@ bool SlideShow::goesOn(std::uint64_t generation) const {
 // --- the desktop's show ---------------------------------------------------------------------------
 
 DesktopSlideShow::DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
-                                   IFolderTree& tree, IMessagePump& pump, IShowWindow& window)
+                                   IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window)
     : decoder_([this] { wait_.wakeUp(); }),
       loader_(decoder_, wait_),
       pause_(clock_, wait_),
-      show_(state, lists, settings, tree, pump, window, loader_, pause_) {}
+      show_(state, lists, settings, tree, pump, prompts, window, loader_, pause_) {}
 
 }  // namespace lvx::slideshow

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <random>
@@ -25,8 +26,9 @@ namespace lvx::slideshow {
 class IShowWindow {
  public:
   virtual ~IShowWindow() = default;
+  // In device pixels.
   virtual QSize screenSize() const = 0;
-  // Fits the display surface to a picture of this size (the stretch rule).
+  // The size of the picture about to be decoded, from its header.
   virtual void ResizePicture(int height, int width) = 0;
   // Puts a decoded picture on the display surface; it is visible at once.
   virtual void showPicture(const QImage& picture) = 0;
@@ -42,8 +44,10 @@ inline constexpr char kSlideShowMask[] = "*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.pcx;*
 
 class SlideShow {
  public:
+  // Pictures whose names are not UTF-8 (their text names no file) are left
+  // out of the show and named once through `prompts` when it has ended.
   SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings, IFolderTree& tree,
-            IMessagePump& pump, IShowWindow& window, SlideLoader& loader, SlidePause& pause);
+            IMessagePump& pump, IPrompts& prompts, IShowWindow& window, SlideLoader& loader, SlidePause& pause);
 
   // "&SlideShow": clears the list and searches the selected folder; the
   // search's end plays the show. Returns when the show has ended.
@@ -72,8 +76,9 @@ class SlideShow {
   // The probe before the window opens: false when the order's first picture
   // is not a picture we know (no window, no message).
   bool probe(const QString& path);
-  // Shows `path` if it is a known picture and pauses after it.
-  void turn(const QString& path, const QString& next, int delay);
+  // Shows `path` if it is a known picture and pauses after it; a stop or
+  // close request of the show numbered `generation` ends the pause at once.
+  void turn(const QString& path, const QString& next, int delay, std::uint64_t generation);
   // The list's entry, or empty once the list has been released.
   QString entry(qsizetype index) const;
   qsizetype count() const;
@@ -85,11 +90,13 @@ class SlideShow {
   ProcessLists& lists_;
   const settings::SettingsStore& settings_;
   IFolderTree& tree_;
+  IPrompts& prompts_;
   IShowWindow& window_;
   SlideLoader& loader_;
   SlidePause& pause_;
   std::mt19937 random_;
   bool searching_ = false;
+  QStringList unreadable_;  // left out of the search under way
   // Each start counts up: a show started while another one pauses ends that
   // one when control returns to it.
   std::uint64_t generation_ = 0;
@@ -100,7 +107,7 @@ class SlideShow {
 class DesktopSlideShow {
  public:
   DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
-                   IFolderTree& tree, IMessagePump& pump, IShowWindow& window);
+                   IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window);
   SlideShow& show() { return show_; }
 
  private:

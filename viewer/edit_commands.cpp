@@ -13,7 +13,7 @@ QRect EditCommands::selected() const { return window_.selection().intersected(do
 
 void EditCommands::undo() {
   if (doc_.hasUndo()) {
-    doc_.picture = doc_.undo;  // shared until either changes: the state stays for the next Undo
+    doc_.restoreUndo();  // shared until either changes: the state stays for the next Undo
     window_.pictureChanged();
   }
   window_.ResizeForm();
@@ -28,6 +28,7 @@ void EditCommands::cut() {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(area, kCutFill);
   painter.end();
+  doc_.modified = true;
   window_.pictureChanged();
 }
 
@@ -39,7 +40,7 @@ void EditCommands::paste() {
   const QImage pasted = image::qtcodec::normalise(clipboard_.image());
   if (!pasted.isNull()) {
     doc_.saveUndo();
-    doc_.picture = pasted;
+    doc_.change(pasted);
     window_.pictureChanged();
   }
   window_.ResizeForm();
@@ -49,7 +50,7 @@ void EditCommands::crop() {
   doc_.saveUndo();
   const QRect area = selected();
   if (!area.isEmpty()) {
-    doc_.picture = doc_.picture.copy(area);
+    doc_.change(doc_.picture.copy(area));
     window_.pictureChanged();
   }
   window_.ResizeForm();

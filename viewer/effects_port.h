@@ -20,13 +20,12 @@ class IPreviewDialogs {
  public:
   virtual ~IPreviewDialogs() = default;
   // Shows the dialog over `picture`, working on the part inside `selection`
-  // (the whole picture when the selection is empty). `trueColour` is false for
-  // pictures of 8 bits per pixel or fewer: the dialog then does not open, nor
-  // for pictures not at least 2 pixels in width or height. Returns the whole
-  // new picture when the user confirms; nothing when cancelled or refused.
-  // `progress` receives percentages while the chosen operation runs at full size.
-  virtual std::optional<QImage> run(PreviewSet set, const QImage& picture, bool trueColour,
-                                    const QRect& selection, const std::function<void(int percent)>& progress) = 0;
+  // (the whole picture when the selection is empty). It does not open for a
+  // picture `previewRefusal` refuses. Returns the whole new picture when the
+  // user confirms; nothing when cancelled or refused. `progress` receives
+  // percentages while the chosen operation runs at full size.
+  virtual std::optional<QImage> run(PreviewSet set, const QImage& picture, const QRect& selection,
+                                    const std::function<void(int percent)>& progress) = 0;
 };
 
 }  // namespace lvx::viewer

@@ -1,10 +1,15 @@
 #include "viewer/jpeg_metadata.h"
 
+#include "platform/image/jpeg.h"
+
 #include <QBuffer>
 #include <QFile>
 
+#include <libexif/exif-data.h>
+
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace lvx::viewer {
 namespace {
@@ -14,26 +19,49 @@ constexpr std::uint8_t kEoi = 0xD9;
 constexpr std::uint8_t kSos = 0xDA;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kApp2 = 0xE2;
-constexpr char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
-constexpr char kIccId[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
+constexpr std::uint8_t kApp14 = 0xEE;
+constexpr std::uint8_t kAppLast = 0xEF;
+constexpr std::uint8_t kCom = 0xFE;
 // A header this long is not a picture's header (256 ICC chunks of 64 KB are 16 MB).
 constexpr qint64 kMaxHeaderBytes = 24 << 20;
+// A segment's length field counts itself: at most 65,533 bytes of payload.
+constexpr qsizetype kMaxPayload = 0xFFFF - 2;
+// The thumbnail a saved EXIF block carries, as cameras make them.
+constexpr QSize kThumbnailBox{160, 120};
+constexpr int kThumbnailQuality = 75;
 
-bool startsWith(const QByteArray& payload, const char* id, int length) {
-  return payload.size() >= length && std::memcmp(payload.constData(), id, static_cast<std::size_t>(length)) == 0;
+constexpr char kExifId[] = "Exif\0";           // "Exif" and two zeros: 6 bytes
+constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";  // and a zero
+constexpr char kJfifId[] = "JFIF";             // and a zero
+constexpr char kJfxxId[] = "JFXX";             // and a zero
+constexpr char kAdobeId[] = "Adobe";
+
+std::uint8_t markerOf(const QByteArray& segment) { return static_cast<std::uint8_t>(segment.at(1)); }
+
+// The payload after marker and length.
+QByteArrayView payloadOf(const QByteArray& segment) { return QByteArrayView(segment).sliced(4); }
+
+bool payloadStartsWith(const QByteArray& segment, const char* id, qsizetype length) {
+  const QByteArrayView p = payloadOf(segment);
+  return p.size() >= length && std::memcmp(p.data(), id, static_cast<std::size_t>(length)) == 0;
 }
 
-QByteArray segment(std::uint8_t marker, const QByteArray& payload) {
+bool isExif(const QByteArray& s) { return markerOf(s) == kApp1 && payloadStartsWith(s, kExifId, 6); }
+bool isXmp(const QByteArray& s) { return markerOf(s) == kApp1 && payloadStartsWith(s, kXmpId, sizeof kXmpId); }
+bool isJfif(const QByteArray& s) { return markerOf(s) == kApp0 && payloadStartsWith(s, kJfifId, sizeof kJfifId); }
+bool isJfxx(const QByteArray& s) { return markerOf(s) == kApp0 && payloadStartsWith(s, kJfxxId, sizeof kJfxxId); }
+bool isAdobe(const QByteArray& s) { return markerOf(s) == kApp14 && payloadStartsWith(s, kAdobeId, 5); }
+
+QByteArray segment(std::uint8_t marker, QByteArrayView payload) {
   QByteArray s;
   s.reserve(payload.size() + 4);
-  const int length = static_cast<int>(payload.size()) + 2;
+  const auto length = static_cast<int>(payload.size()) + 2;
   s.append(char(0xFF)).append(char(marker)).append(char(length >> 8)).append(char(length & 0xFF));
   s.append(payload);
   return s;
 }
 
-// Walks the segments up to the first scan and keeps the EXIF and ICC ones.
+// Walks the segments up to the first scan and keeps the APPn and COM ones.
 JpegMetadata walk(QIODevice& in) {
   JpegMetadata meta;
   char b[2];
@@ -53,87 +81,138 @@ JpegMetadata walk(QIODevice& in) {
     if (marker == kSos || marker == kEoi) return meta;
     if (in.read(b, 2) != 2) return meta;
     const int length = std::uint8_t(b[0]) << 8 | std::uint8_t(b[1]);
-    if (length < 2) return {};
+    if (length < 2) return meta;
     const int payloadLength = length - 2;
-    if (marker == kApp1 || marker == kApp2) {
+    if ((marker >= kApp0 && marker <= kAppLast) || marker == kCom) {
       const QByteArray payload = in.read(payloadLength);
       if (payload.size() != payloadLength) return meta;  // cut short: what came before stands
-      if (marker == kApp1 && meta.exif.isEmpty() && startsWith(payload, kExifId, 6))
-        meta.exif = segment(marker, payload);
-      else if (marker == kApp2 && startsWith(payload, kIccId, 12))
-        meta.icc.push_back(segment(marker, payload));
+      meta.segments.push_back(segment(marker, payload));
     } else if (!in.seek(in.pos() + payloadLength)) {
       return meta;
     }
   }
 }
 
-// Reads and writes the TIFF block of an EXIF segment in its own byte order;
-// every access checks its range.
-class TiffBlock {
- public:
-  TiffBlock(char* data, qsizetype size) : d_(reinterpret_cast<std::uint8_t*>(data)), size_(size) {}
-  bool init() {
-    if (size_ < 8) return false;
-    if (d_[0] == 'I' && d_[1] == 'I')
-      little_ = true;
-    else if (d_[0] == 'M' && d_[1] == 'M')
-      little_ = false;
-    else
-      return false;
-    std::uint16_t magic = 0;
-    return u16(2, &magic) && magic == 42;
-  }
-  bool fits(std::uint64_t at, int n) const { return at <= std::uint64_t(size_) && std::uint64_t(size_) - at >= std::uint64_t(n); }
-  bool u16(std::uint64_t at, std::uint16_t* v) const {
-    if (!fits(at, 2)) return false;
-    *v = little_ ? std::uint16_t(d_[at] | d_[at + 1] << 8) : std::uint16_t(d_[at] << 8 | d_[at + 1]);
-    return true;
-  }
-  bool u32(std::uint64_t at, std::uint32_t* v) const {
-    std::uint16_t a = 0, b = 0;
-    if (!u16(at, &a) || !u16(at + 2, &b)) return false;
-    *v = little_ ? (std::uint32_t(b) << 16 | a) : (std::uint32_t(a) << 16 | b);
-    return true;
-  }
-  void put16(std::uint64_t at, std::uint16_t v) {
-    if (!fits(at, 2)) return;
-    d_[at + (little_ ? 0 : 1)] = std::uint8_t(v & 0xFF);
-    d_[at + (little_ ? 1 : 0)] = std::uint8_t(v >> 8);
-  }
-  void put32(std::uint64_t at, std::uint32_t v) {
-    put16(at + (little_ ? 0 : 2), std::uint16_t(v & 0xFFFF));
-    put16(at + (little_ ? 2 : 0), std::uint16_t(v >> 16));
-  }
+// --- EXIF, through libexif ---------------------------------------------------------------
 
-  // Calls `visit(entryOffset, tag, type, count)` for each entry of the IFD at `at`.
-  template <class Visit>
-  void forEachEntry(std::uint32_t at, Visit visit) {
-    std::uint16_t count = 0;
-    if (!u16(at, &count)) return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint64_t entry = std::uint64_t(at) + 2 + std::uint64_t(i) * 12;
-      std::uint16_t tag = 0, type = 0;
-      std::uint32_t n = 0;
-      if (!u16(entry, &tag) || !u16(entry + 2, &type) || !u32(entry + 4, &n) || !fits(entry, 12)) return;
-      visit(entry, tag, type, n);
-    }
-  }
-
- private:
-  std::uint8_t* d_;
-  qsizetype size_;
-  bool little_ = true;
+struct ExifMemUnref {
+  void operator()(ExifMem* m) const { exif_mem_unref(m); }
+};
+struct ExifDataUnref {
+  void operator()(ExifData* d) const { exif_data_unref(d); }
 };
 
-constexpr std::uint16_t kTagOrientation = 0x0112;
-constexpr std::uint16_t kTagExifIfd = 0x8769;
-constexpr std::uint16_t kTagPixelX = 0xA002;
-constexpr std::uint16_t kTagPixelY = 0xA003;
-constexpr std::uint16_t kShort = 3;
-constexpr std::uint16_t kLong = 4;
+// Sets a SHORT or LONG tag that is there; one that is not stays absent.
+void setNumber(ExifData* data, ExifIfd ifd, ExifTag tag, int value) {
+  ExifEntry* e = exif_content_get_entry(data->ifd[ifd], tag);
+  if (!e || !e->data || e->components < 1) return;
+  const ExifByteOrder order = exif_data_get_byte_order(data);
+  if (e->format == EXIF_FORMAT_SHORT && e->size >= 2 && value >= 0 && value <= 0xFFFF)
+    exif_set_short(e->data, order, static_cast<ExifShort>(value));
+  else if (e->format == EXIF_FORMAT_LONG && e->size >= 4 && value >= 0)
+    exif_set_long(e->data, order, static_cast<ExifLong>(value));
+}
+
+// Adds a tag of one SHORT or RATIONAL value to `ifd`.
+bool addTag(ExifData* data, ExifMem* mem, ExifIfd ifd, ExifTag tag, ExifFormat format, ExifLong value) {
+  ExifEntry* e = exif_entry_new_mem(mem);
+  if (!e) return false;
+  const unsigned size = exif_format_get_size(format);
+  e->data = static_cast<unsigned char*>(exif_mem_alloc(mem, size));
+  if (!e->data) {
+    exif_entry_unref(e);
+    return false;
+  }
+  e->tag = tag;
+  e->format = format;
+  e->components = 1;
+  e->size = size;
+  const ExifByteOrder order = exif_data_get_byte_order(data);
+  if (format == EXIF_FORMAT_SHORT)
+    exif_set_short(e->data, order, static_cast<ExifShort>(value));
+  else
+    exif_set_rational(e->data, order, ExifRational{value, 1});
+  exif_content_add_entry(data->ifd[ifd], e);
+  exif_entry_unref(e);  // the directory holds it
+  return true;
+}
+
+void dropThumbnail(ExifData* data, ExifMem* mem) {
+  if (data->data) exif_mem_free(mem, data->data);
+  data->data = nullptr;
+  data->size = 0;
+  ExifContent* ifd1 = data->ifd[EXIF_IFD_1];
+  while (ifd1->count > 0) exif_content_remove_entry(ifd1, ifd1->entries[ifd1->count - 1]);
+}
+
+// A JPEG thumbnail of `picture` in IFD 1, as the standard describes one.
+bool putThumbnail(ExifData* data, ExifMem* mem, const QImage& picture) {
+  const QImage small = picture.width() > kThumbnailBox.width() || picture.height() > kThumbnailBox.height()
+                           ? picture.scaled(kThumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : picture;
+  const auto encoded = image::jpeg::encode(small, kThumbnailQuality);
+  if (!encoded || encoded->isEmpty()) return false;
+  data->data = static_cast<unsigned char*>(exif_mem_alloc(mem, static_cast<ExifLong>(encoded->size())));
+  if (!data->data) return false;
+  std::memcpy(data->data, encoded->constData(), static_cast<std::size_t>(encoded->size()));
+  data->size = static_cast<unsigned>(encoded->size());
+  return addTag(data, mem, EXIF_IFD_1, EXIF_TAG_COMPRESSION, EXIF_FORMAT_SHORT, 6) &&  // JPEG
+         addTag(data, mem, EXIF_IFD_1, EXIF_TAG_X_RESOLUTION, EXIF_FORMAT_RATIONAL, 72) &&
+         addTag(data, mem, EXIF_IFD_1, EXIF_TAG_Y_RESOLUTION, EXIF_FORMAT_RATIONAL, 72) &&
+         addTag(data, mem, EXIF_IFD_1, EXIF_TAG_RESOLUTION_UNIT, EXIF_FORMAT_SHORT, 2);  // inches
+}
+
+// The block as libexif writes it ("Exif", two zeros, the TIFF structure).
+QByteArray saved(ExifData* data, ExifMem* mem) {
+  unsigned char* bytes = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(data, &bytes, &size);
+  if (!bytes) return {};
+  QByteArray out(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+  exif_mem_free(mem, bytes);
+  return out;
+}
+
+// --- the other segments -------------------------------------------------------------------
+
+// tiff:Orientation in an XMP packet, as an attribute or an element, set to 1.
+// The digit is replaced in place, so the packet keeps its length.
+QByteArray xmpUpright(QByteArray s) {
+  static const QByteArray kTag = QByteArrayLiteral("tiff:Orientation");
+  for (qsizetype at = s.indexOf(kTag); at >= 0; at = s.indexOf(kTag, at + kTag.size())) {
+    qsizetype i = at + kTag.size();
+    while (i < s.size() && (s[i] == ' ' || s[i] == '=' || s[i] == '"' || s[i] == '\'' || s[i] == '>')) ++i;
+    if (i < s.size() && s[i] >= '2' && s[i] <= '8' && (i + 1 >= s.size() || s[i + 1] < '0' || s[i + 1] > '9'))
+      s[i] = '1';
+  }
+  return s;
+}
+
+// A JFIF header without its thumbnail (density and version stay).
+QByteArray jfifWithoutThumbnail(const QByteArray& s) {
+  constexpr qsizetype kJfifPayload = 14;  // "JFIF\0", version, units, densities, thumbnail size
+  const QByteArrayView p = payloadOf(s);
+  if (p.size() < kJfifPayload) return s;
+  QByteArray fixed = p.first(kJfifPayload).toByteArray();
+  fixed[12] = 0;
+  fixed[13] = 0;
+  return segment(kApp0, fixed);
+}
+
+// The Adobe segment's colour transform set to YCbCr, which our encoder writes.
+QByteArray adobeYCbCr(QByteArray s) {
+  constexpr qsizetype kTransformAt = 4 + 11;  // marker, length, "Adobe", version, two flag words
+  if (s.size() > kTransformAt) s[kTransformAt] = 1;
+  return s;
+}
 
 }  // namespace
+
+QByteArray JpegMetadata::exif() const {
+  for (const QByteArray& s : segments)
+    if (isExif(s)) return s;
+  return {};
+}
 
 JpegMetadata readJpegMetadata(const QString& path) {
   QFile file(path);
@@ -148,47 +227,76 @@ JpegMetadata jpegMetadataFromBytes(const QByteArray& bytes) {
   return walk(buffer);
 }
 
-QByteArray uprightExif(const QByteArray& exifSegment, QSize picture) {
-  constexpr int kTiffStart = 4 + 6;  // marker, length, "Exif\0\0"
-  QByteArray out = exifSegment;
-  if (out.size() <= kTiffStart) return out;
-  TiffBlock tiff(out.data() + kTiffStart, out.size() - kTiffStart);
-  std::uint32_t ifd0 = 0;
-  if (!tiff.init() || !tiff.u32(4, &ifd0)) return exifSegment;
-  std::uint32_t exifIfd = 0;
-  tiff.forEachEntry(ifd0, [&](std::uint64_t entry, std::uint16_t tag, std::uint16_t type, std::uint32_t n) {
-    if (tag == kTagOrientation && type == kShort && n == 1) tiff.put16(entry + 8, 1);
-    if (tag == kTagExifIfd && type == kLong && n == 1) tiff.u32(entry + 8, &exifIfd);
-  });
-  if (exifIfd != 0 && picture.isValid()) {
-    tiff.forEachEntry(exifIfd, [&](std::uint64_t entry, std::uint16_t tag, std::uint16_t type, std::uint32_t n) {
-      if ((tag != kTagPixelX && tag != kTagPixelY) || n != 1) return;
-      const int value = tag == kTagPixelX ? picture.width() : picture.height();
-      if (type == kLong)
-        tiff.put32(entry + 8, std::uint32_t(value));
-      else if (type == kShort && value <= 0xFFFF)
-        tiff.put16(entry + 8, std::uint16_t(value));
-    });
+QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture) {
+  if (exifSegment.size() <= 4 + 6) return {};
+  const std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
+  if (!mem) return {};
+  const std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new_mem(mem.get()));
+  if (!data) return {};
+  // Every tag stays as it is: none dropped for being unknown, none added or
+  // "fixed" by the library's reading of the standard.
+  exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+  exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  const QByteArrayView payload = payloadOf(exifSegment);
+  exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(payload.data()),
+                      static_cast<unsigned>(payload.size()));
+  if (data->ifd[EXIF_IFD_0]->count == 0) return {};
+
+  setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION, 1);
+  if (!picture.isNull()) {
+    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_WIDTH, picture.width());
+    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_LENGTH, picture.height());
+    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, picture.width());
+    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, picture.height());
   }
-  return out;
+  const bool hadThumbnail = data->data != nullptr || data->ifd[EXIF_IFD_1]->count > 0;
+  dropThumbnail(data.get(), mem.get());
+  QByteArray block;
+  if (hadThumbnail && !picture.isNull() && putThumbnail(data.get(), mem.get(), picture))
+    block = saved(data.get(), mem.get());
+  if (block.isEmpty() || block.size() > kMaxPayload) {
+    dropThumbnail(data.get(), mem.get());
+    block = saved(data.get(), mem.get());
+  }
+  if (block.isEmpty() || block.size() > kMaxPayload) return {};
+  return segment(kApp1, block);
 }
 
-QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, QSize picture) {
+QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, const QImage& picture) {
   if (metadata.isEmpty()) return encoded;
   const auto* b = reinterpret_cast<const std::uint8_t*>(encoded.constData());
   if (encoded.size() < 4 || b[0] != 0xFF || b[1] != kSoi) return encoded;
-  qsizetype at = 2;
-  // Our encoder starts with a JFIF header, which stays first.
+  // Our encoder starts with its JFIF header.
+  qsizetype jfifEnd = 2;
   if (b[2] == 0xFF && b[3] == kApp0 && encoded.size() >= 6) {
     const qsizetype length = b[4] << 8 | b[5];
-    if (2 + 2 + length <= encoded.size()) at = 2 + 2 + length;
+    if (2 + 2 + length <= encoded.size()) jfifEnd = 2 + 2 + length;
   }
-  QByteArray inserted;
-  if (!metadata.exif.isEmpty()) inserted += uprightExif(metadata.exif, picture);
-  for (const QByteArray& s : metadata.icc) inserted += s;
+
+  QByteArray kept;
+  bool ownJfif = false;
+  bool exifDone = false;
+  for (const QByteArray& s : metadata.segments) {
+    if (isExif(s) && !exifDone) {
+      exifDone = true;
+      kept += exifFor(s, picture);
+    } else if (isJfif(s)) {
+      ownJfif = true;
+      kept += jfifWithoutThumbnail(s);
+    } else if (isJfxx(s)) {
+      // A thumbnail and nothing else: it would show the picture before the edit.
+    } else if (isXmp(s)) {
+      kept += xmpUpright(s);
+    } else if (isAdobe(s)) {
+      kept += adobeYCbCr(s);
+    } else {
+      kept += s;
+    }
+  }
   QByteArray out;
-  out.reserve(encoded.size() + inserted.size());
-  out.append(encoded.constData(), at).append(inserted).append(encoded.constData() + at, encoded.size() - at);
+  out.reserve(encoded.size() + kept.size());
+  out.append(encoded.constData(), ownJfif ? 2 : jfifEnd).append(kept).append(encoded.constData() + jfifEnd,
+                                                                             encoded.size() - jfifEnd);
   return out;
 }
 

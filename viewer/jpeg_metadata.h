@@ -1,38 +1,47 @@
 #pragma once
-// The metadata of a JPEG picture that a save carries over: the EXIF block
-// (camera, date, GPS, ...) and the ICC colour profile. The viewer keeps the
-// metadata of the file it opened and puts it into the JPEG files it writes,
-// with the orientation tag set to normal, since the pixels it writes are
-// upright.
+// The metadata of a JPEG picture that a save carries over: every APPn and COM
+// segment of the opened file (EXIF, XMP, IPTC, ICC profile, comments, ...),
+// in file order. The viewer keeps them when it opens a JPEG and puts them into
+// the JPEG files it writes, made true of the new pixels: the orientation is
+// normal (the pixels written are upright), the EXIF dimensions are the new
+// picture's, and the EXIF thumbnail shows the new picture.
 
 #include <QByteArray>
-#include <QSize>
+#include <QImage>
 #include <QString>
 #include <vector>
 
 namespace lvx::viewer {
 
 struct JpegMetadata {
-  QByteArray exif;                // the whole APP1 "Exif" segment, marker included; empty when none
-  std::vector<QByteArray> icc;    // the APP2 "ICC_PROFILE" segments, markers included, in file order
-  bool isEmpty() const { return exif.isEmpty() && icc.empty(); }
+  // Whole segments, marker and length included, in file order.
+  std::vector<QByteArray> segments;
+  bool isEmpty() const { return segments.empty(); }
+  // The first APP1 "Exif" segment; empty when none.
+  QByteArray exif() const;
 };
 
-// Collects the metadata segments of a JPEG file's header (up to its first
-// scan). Nothing for a file that is not a JPEG, cannot be read or is damaged.
+// Collects the APPn and COM segments of a JPEG file's header (up to its first
+// scan). Nothing for a file that is not a JPEG or cannot be read; what came
+// before a damaged segment stands.
 JpegMetadata readJpegMetadata(const QString& path);
 JpegMetadata jpegMetadataFromBytes(const QByteArray& bytes);
 
-// The EXIF segment with orientation "normal" and, when the tags are there,
-// the stored pixel dimensions set to `picture`. Values are patched in place,
-// so the block keeps its layout; a block that cannot be read is returned as
-// it is.
-QByteArray uprightExif(const QByteArray& exifSegment, QSize picture);
+// The EXIF segment, edited through libexif to describe `picture`: orientation
+// normal, pixel dimensions set where the tags are, the thumbnail (IFD 1)
+// replaced by one made from `picture` (or left out when it would not fit in
+// the segment). Every other tag stays. Empty when libexif cannot read the
+// block: a block whose orientation may be wrong for the new pixels is not
+// carried over.
+QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture);
 
-// `encoded` (a JPEG file from our encoder) with the metadata inserted after
-// its JFIF header: the EXIF segment made upright for `picture`, then the ICC
-// segments. `encoded` is returned unchanged when there is nothing to insert
-// or it does not start like a JPEG file.
-QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, QSize picture);
+// `encoded` (a JPEG file from our encoder) with the metadata: every segment in
+// its order, made true of `picture` (EXIF as above; the XMP orientation set to
+// normal; JFIF and JFXX thumbnails left out; an Adobe segment marking the
+// colours as YCbCr, as our encoder writes them), in place of the encoder's
+// JFIF header when the file had its own, after it otherwise. `encoded` is
+// returned unchanged when there is nothing to insert or it does not start
+// like a JPEG file.
+QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, const QImage& picture);
 
 }  // namespace lvx::viewer

@@ -34,8 +34,18 @@ QImage::Format resultFormat(const QImage& picture) {
 
 }  // namespace
 
-bool previewDialogOpens(const QImage& picture, bool trueColour) {
-  return trueColour && !picture.isNull() && picture.depth() > 8 && (picture.width() >= 2 || picture.height() >= 2);
+QString previewRefusal(const QImage& picture) {
+  if (picture.isNull()) return QStringLiteral("There is no picture to change.");
+  if (picture.depth() <= 8)
+    return QStringLiteral("Color Adjust and Effects work on true-colour pictures only; this picture has %1 bits "
+                          "per pixel.")
+        .arg(picture.depth());
+  if (picture.width() < 2 && picture.height() < 2)
+    return QStringLiteral("Color Adjust and Effects need a picture of at least 2 pixels in width or height; "
+                          "this picture is %1 x %2.")
+        .arg(picture.width())
+        .arg(picture.height());
+  return {};
 }
 
 QRect workArea(const QImage& picture, const QRect& selection) {

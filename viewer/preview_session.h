@@ -8,15 +8,18 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace lvx::viewer {
 
 // The size the dialogs' reduced copy is made to fit: the size of each preview.
 inline constexpr QSize kPreviewBox{320, 240};
 
-// True when the dialogs open for this picture: a true-colour picture (more
-// than 8 bits per pixel) of at least 2 pixels in width or height.
-bool previewDialogOpens(const QImage& picture, bool trueColour);
+// Why the dialogs do not open for the picture shown, in words for the user;
+// empty when they do: a true-colour picture (more than 8 bits per pixel) of at
+// least 2 pixels in width or height. A picture opened from a greyscale or
+// palette file is shown in true colour, so it is adjusted like any other.
+QString previewRefusal(const QImage& picture);
 
 // The part the dialogs work on: the selection inside the picture, or the
 // whole picture when there is no selection (or it lies outside the picture).

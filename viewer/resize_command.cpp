@@ -61,7 +61,7 @@ bool ResizeCommand::resample(QSize size) {
     prompts_.showMessage(QStringLiteral("Not enough memory to resize the picture to %1").arg(sizeText(size)));
     return false;
   }
-  doc_.picture = image::qtcodec::normalise(std::move(out));
+  doc_.change(image::qtcodec::normalise(std::move(out)));
   window_.setProgress(100);
   window_.pictureChanged();
   return true;

@@ -4,12 +4,30 @@
 #include "platform/settings/settings_keys.h"
 #include "viewer/picture_writer.h"
 
+#include <QFileInfo>
+
 namespace lvx::viewer {
 namespace {
 
 constexpr int kSaveJpegQuality = 80;  // Save always writes JPEG at 80
 
+bool sameFile(const QString& a, const QString& b) {
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+QString fileNameOf(const QString& path) {
+  const PathParts parts = splitPath(path);
+  return parts.name + parts.extension;
+}
+
 }  // namespace
+
+QString cannotSaveMessage(const QString& name) {
+  return QStringLiteral("Lumivex cannot save %1 in this format. Use Save As.").arg(name);
+}
+
+QString saveChangesQuestion(const QString& name) { return QStringLiteral("Save changes to %1?").arg(name); }
 
 QString noWriterMessage(const QString& path) {
   const QString extension = splitPath(path).extension;
@@ -22,21 +40,25 @@ SaveCommands::SaveCommands(ViewerDocument& doc, settings::SettingsStore& setting
                            IPrompts& prompts, std::function<void(const QString&)> refresh)
     : doc_(doc), settings_(settings), saveAsDialog_(saveAsDialog), prompts_(prompts), refresh_(std::move(refresh)) {}
 
-void SaveCommands::save() {
+bool SaveCommands::save() {
+  // Nothing to write: a save would only lose quality (JPEG) and time.
+  if (!doc_.modified || doc_.picture.isNull()) return true;
   const PathParts parts = splitPath(doc_.ViewFileName);
   const QString path = parts.folder() + parts.name + parts.extension;
   const image::Format format = saveFormatForExtension(parts.extension);
-  if (format == image::Format::Unknown) return;
-  if (format == image::Format::Wmf || format == image::Format::Emf) {
-    prompts_.showMessage(kMetafileNotSaved);
-    return;
+  // Metafiles have no writer either.
+  if (format == image::Format::Unknown || format == image::Format::Wmf || format == image::Format::Emf) {
+    prompts_.showMessage(cannotSaveMessage(parts.name + parts.extension));
+    return false;
   }
-  const image::Status written = writePicture(doc_.picture, path, format, kSaveJpegQuality, doc_.metadata);
+  const image::Status written = writePicture(doc_.picture, path, format, kSaveJpegQuality, doc_.metadata, log_);
   if (!written) {
     prompts_.showError(written.error);
-    return;
+    return false;
   }
+  doc_.saved();
   if (refresh_) refresh_(path);
+  return true;
 }
 
 void SaveCommands::saveAs() {
@@ -48,13 +70,25 @@ void SaveCommands::saveAs() {
   if (format == image::Format::Unknown) {
     prompts_.showMessage(noWriterMessage(answer->path));
   } else if (const image::Status written =
-                 writePicture(doc_.picture, answer->path, format, answer->jpegQuality, doc_.metadata);
+                 writePicture(doc_.picture, answer->path, format, answer->jpegQuality, doc_.metadata, log_);
              !written) {
     prompts_.showError(written.error);
-  } else if (refresh_) {
-    refresh_(answer->path);
+  } else {
+    // Written over the opened file itself: that file holds the picture now.
+    if (sameFile(answer->path, doc_.ViewFileName)) doc_.saved();
+    if (refresh_) refresh_(answer->path);
   }
   settings::write(settings_, settings::keys::SaveJpegQuality, answer->jpegQuality);
+}
+
+bool SaveCommands::confirmClose() {
+  if (!doc_.modified || doc_.picture.isNull()) return true;
+  switch (prompts_.askYesNoCancel(saveChangesQuestion(fileNameOf(doc_.ViewFileName)))) {
+    case IPrompts::Answer::Yes: return save();
+    case IPrompts::Answer::No: return true;
+    case IPrompts::Answer::Cancel: return false;
+  }
+  return false;
 }
 
 }  // namespace lvx::viewer

@@ -3,21 +3,21 @@
 namespace lvx::viewer {
 
 image::Status openPicture(ViewerDocument& doc, image::WorkImage& reader, const QString& path) {
-  doc.ViewFileName = path;
-  doc.picture = QImage();
+  doc.startWith(QImage());
   doc.metadata = {};
   reader.setJpegScale(image::JpegScale::Full);
   const image::Status status = reader.loadFromFile(path);
   if (status) {
-    doc.picture = reader.image();
+    doc.ViewFileName = path;
+    doc.startWith(reader.image());
     doc.reader = reader.params();
     if (doc.reader.format == image::Format::Jpeg) doc.metadata = readJpegMetadata(path);
   } else {
     doc.reader = image::Params{};
   }
+  doc.ViewSizeText = sizeText(doc.picture.size());
   // The document holds the pixels from here on; the reader keeps no copy.
   reader.clear();
-  doc.ViewSizeText = sizeText(doc.picture.size());
   return status;
 }
 

@@ -10,9 +10,10 @@ namespace lvx::viewer {
 
 // Fills the document from `path` as an open does: `ViewFileName`, the
 // picture decoded at full size by the file's extension, what the reader
-// reported, the EXIF and ICC data of a JPEG and the size text. The undo state
-// is left alone. A file that cannot be decoded leaves an empty picture (and
-// a 0 x 0 report) and says why.
+// reported, the metadata segments of a JPEG, the size text, a fresh undo
+// state and nothing changed. The old picture and undo state go before the
+// decode (one picture in memory at a time); a file that cannot be decoded
+// leaves the document without a picture and says why.
 image::Status openPicture(ViewerDocument& doc, image::WorkImage& reader, const QString& path);
 
 }  // namespace lvx::viewer

@@ -8,7 +8,7 @@
 
 namespace lvx {
 
-TForm12::TForm12(QWidget* parent) : QDialog(parent) {
+TForm12::TForm12(QWidget* parent, bool toTrash) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Warning !"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(QStringLiteral("Warning !"), this);
@@ -16,8 +16,7 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
   heading.setBold(true);
   heading.setPointSizeF(heading.pointSizeF() * 1.2);
   Label1->setFont(heading);
-  Label2 = new QLabel(
-      QStringLiteral("This operation will delete the file from the database and from your hard drive !"), this);
+  Label2 = new QLabel(QString::fromLatin1(toTrash ? kTrashText : kDeleteText), this);
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignCenter);
   JfButton1 = new QPushButton(QStringLiteral("&Yes"), this);
@@ -39,8 +38,8 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
   JfButton1->setFocus();
 }
 
-bool DeleteWarning::confirm() {
-  TForm12 dialog(parent_);
+bool DeleteWarning::confirm(bool toTrash) {
+  TForm12 dialog(parent_, toTrash);
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -13,7 +13,13 @@ namespace lvx {
 class TForm12 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm12(QWidget* parent = nullptr);
+  static constexpr char kDeleteText[] =
+      "This operation will delete the file from the database and from your hard drive !";
+  static constexpr char kTrashText[] =
+      "This operation will delete the file from the database and move it to the trash !";
+
+  // `toTrash`: the picture goes to the desktop's trash, and the message says so.
+  explicit TForm12(QWidget* parent = nullptr, bool toTrash = false);
   QLabel* Label1;          // "Warning !"
   QLabel* Label2;          // the message
   QPushButton* JfButton1;  // "&Yes"
@@ -23,7 +29,7 @@ class TForm12 : public QDialog {
 class DeleteWarning : public IDeleteWarning {
  public:
   explicit DeleteWarning(QWidget* parent) : parent_(parent) {}
-  bool confirm() override;
+  bool confirm(bool toTrash) override;
 
  private:
   QWidget* parent_;

@@ -8,6 +8,7 @@ GalleryCommand::GalleryCommand(MainState& state, ProcessLists& lists, settings::
     : FSearch3(pump),
       Collector(FSearch3, lists),
       Wizard(settings, owner),
-      Run(state, lists, settings, Work, Collector, {Wizard, progress, prompts, desktop}, pump) {}
+      Question(owner),
+      Run(state, lists, settings, Work, Collector, {Wizard, progress, prompts, desktop, Question}, pump) {}
 
 }  // namespace lvx::gallery

@@ -8,6 +8,7 @@
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "gallery/ui/Unit7.h"
+#include "gallery/ui/replace_question.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
 
@@ -25,6 +26,7 @@ class GalleryCommand {
   GalleryCollector Collector;  // FSearch3FileFind
   image::WorkImage Work;       // thumbnails are made here, apart from the browser's work image
   GalleryWizard Wizard;
+  ReplaceQuestion Question;  // before files not from an earlier gallery are replaced
   GalleryRun Run;
 };
 

@@ -37,25 +37,28 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 // The longest name a folder entry may have, in bytes.
 constexpr std::size_t kNameMax = 255;
 
-// Opens a new hidden file beside the target ("." + name + random suffix), so
-// folder listings skip it while it exists. A name near the limit keeps only
-// its beginning in the temporary's name.
-int createTemporary(const std::string& folder, const std::string& name, std::string* tempPath) {
+}  // namespace
+
+int createTemporary(const std::string& folder, const std::string& name, std::string* tempPath, TemporaryLog* log) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const quint64 suffix = QRandomGenerator::global()->generate64();
     const std::string tail = "." + QByteArray::number(suffix, 36).toStdString() + ".tmp";
     const std::string head = name.substr(0, std::min(name.size(), kNameMax - 1 - tail.size()));
     *tempPath = folder + "." + head + tail;
+    // Noted before it exists: a kill at any later moment leaves it findable.
+    if (log) log->begin(*tempPath);
     const int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (log) log->end(*tempPath);
+    errno = error;
+    if (error != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
 }
 
-}  // namespace
-
-Status replaceFile(const QString& path, const QByteArray& bytes, bool durable) {
+Status replaceFile(const QString& path, const QByteArray& bytes, bool durable, TemporaryLog* log) {
   // A symbolic link is followed, so the file it names is replaced, not the link.
   QString target = path;
   struct stat st {};
@@ -84,7 +87,7 @@ Status replaceFile(const QString& path, const QByteArray& bytes, bool durable) {
   const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
 
   std::string tempPath;
-  const int fd = createTemporary(folder, name, &tempPath);
+  const int fd = createTemporary(folder, name, &tempPath, log);
   if (fd < 0) return failure(path, errno);
 
   int error = 0;
@@ -95,8 +98,10 @@ Status replaceFile(const QString& path, const QByteArray& bytes, bool durable) {
   if (!error && ::rename(tempPath.c_str(), targetPath.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(tempPath.c_str());
+    if (log) log->end(tempPath);
     return failure(path, error);
   }
+  if (log) log->end(tempPath);
   if (durable) {
     // The rename itself lives in the folder: flush it too. A folder that
     // cannot be opened for this does not undo the write.

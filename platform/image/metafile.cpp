@@ -1,6 +1,6 @@
 #include "platform/image/metafile.h"
 
-#include "platform/fs.h"
+#include "platform/data_folder.h"
 #include "platform/image/byte_source.h"
 #include "platform/image/metafile_header.h"
 
@@ -35,7 +35,7 @@ constexpr qint64 kHeaderBytes = 64 * 1024;
 // Metafiles larger than this are not drawn.
 constexpr qint64 kMaxMetafileBytes = 256LL << 20;
 
-QString helperPath() { return lvx::executableFolder() + QLatin1String(kHelperName); }
+QString helperPath() { return lvx::helperProgram(QLatin1String(kHelperName)); }
 
 QString firstLine(const QByteArray& text) {
   QString s = QString::fromLocal8Bit(text).trimmed();

@@ -7,6 +7,7 @@ const KeyEntry kAllKeys[] = {
     {keys::ThumbNailHeight.path, KeyType::Integer},
     {keys::ThumbNailJpegQuality.path, KeyType::Integer},
     {keys::LastDir.path, KeyType::String},
+    {keys::DeleteToTrash.path, KeyType::String},
     {keys::DelaySeconds.path, KeyType::Integer},
     {keys::Sequence.path, KeyType::Integer},
     {keys::SaveJpegQuality.path, KeyType::Integer},

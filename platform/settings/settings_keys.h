@@ -27,6 +27,9 @@ inline constexpr IntKey ThumbNailWidth{"ThumbNailWidth", 100};
 inline constexpr IntKey ThumbNailHeight{"ThumbNailHeight", 100};
 inline constexpr IntKey ThumbNailJpegQuality{"ThumbNailJpegQuality", 75};
 inline constexpr StringKey LastDir{"LastDir", "BLANK"};
+// Deleting a picture: "T" moves it to the desktop's trash, "F" removes it
+// from the disk (Options dialog).
+inline constexpr StringKey DeleteToTrash{"DeleteToTrash", "F"};
 // Slide show.
 inline constexpr IntKey DelaySeconds{"DelaySeconds", 3};
 inline constexpr IntKey Sequence{"Sequence", 1};

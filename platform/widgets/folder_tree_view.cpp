@@ -17,17 +17,18 @@ namespace lvx::widgets {
 
 namespace {
 
-// Menu texts beside the verbs they report; a separator follows an entry
-// marked `groupEnd`.
+// Menu texts beside the verbs they report, each a command the tree or its
+// owner carries out; a separator follows an entry marked `groupEnd`.
 struct VerbEntry {
   const char* text;
   const char* verb;
   bool groupEnd;
 };
 constexpr VerbEntry kVerbs[] = {
-    {"&Open", "open", true},     {"Cu&t", "cut", false},       {"&Copy", "copy", false},
-    {"&Paste", "paste", true},   {"&Delete", "delete", false}, {"Rena&me", "rename", true},
-    {"P&roperties", "properties", false},
+    {"&Open", "open", true},
+    {"&New Folder", "newfolder", false},
+    {"Rena&me", "rename", true},
+    {"Move to &Trash", "trash", false},
 };
 
 QString withoutTrailingSlash(QString path) {
@@ -189,8 +190,10 @@ void FolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
   QAction* picked = menu.exec(event->globalPos());
   if (!picked) return;
   const QString verb = picked->data().toString();
+  QString folder = target.isValid() ? model_->filePath(target) : QString();
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   bool execute = true;
-  emit contextMenuSelect(verb, &execute);
+  emit contextMenuSelect(verb, folder, &execute);
   if (execute && target.isValid()) carryOut(verb, target);
 }
 
@@ -200,6 +203,8 @@ void FolderTreeView::carryOut(const QString& verb, const QModelIndex& index) {
   } else if (verb == QLatin1String("rename")) {
     selectFolder(model_->filePath(index));
     if (currentIndex() == index) edit(index);
+  } else if (verb == QLatin1String("newfolder")) {
+    createDir(model_->filePath(index), QString(), true, nullptr);
   }
 }
 

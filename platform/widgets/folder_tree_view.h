@@ -45,10 +45,12 @@ class FolderTreeView : public QTreeView, public IFolderTree {
  signals:
   void selectionChanging();
   void selectionChanged();
-  // The user picked a verb from a folder's context menu. The tree carries it
-  // out afterwards only when `*execute` is still true (it supports "open"
-  // and "rename"; other verbs do nothing).
-  void contextMenuSelect(const QString& verb, bool* execute);
+  // The user picked a verb from the context menu of `folder` (its path with a
+  // trailing "/"). The tree carries it out afterwards only when `*execute` is
+  // still true: "open" makes the folder current, "rename" edits its label
+  // (an accepted edit renames it on disk), "newfolder" makes a folder in it
+  // and edits that one's label; "trash" is left to the owner.
+  void contextMenuSelect(const QString& verb, const QString& folder, bool* execute);
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

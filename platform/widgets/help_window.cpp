@@ -1,5 +1,6 @@
 #include "platform/widgets/help_window.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -80,6 +81,19 @@ HelpWindow::HelpWindow(const help::HelpFile& file, IDesktop& desktop, QWidget* p
           [this](QListWidgetItem* item) { showIndexEntry(IndexList->row(item)); });
   connect(TopicView, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
   reload();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && watched == parentWidget() && isVisible()) {
+    // The modal window help was opened from is closing: help stays up, a
+    // window of its own again.
+    parentWidget()->removeEventFilter(this);
+    const QRect placed = geometry();
+    setParent(nullptr, windowFlags() | Qt::Window);
+    setGeometry(placed);
+    show();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::reload() {
@@ -173,6 +187,12 @@ HelpPopup::HelpPopup(const help::Topic& topic, QWidget* parent)
   Text->setWordWrap(true);
   Text->setText(QStringLiteral("<b>%1</b>%2").arg(topic.title.toHtmlEscaped(), topic.html));
   Text->setFixedWidth(kPopupWidth);
+  Text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  Text->setOpenExternalLinks(false);
+  connect(Text, &QLabel::linkActivated, this, [this](const QString& link) {
+    close();
+    emit linkActivated(QUrl(link));
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   layout->addWidget(Text);
@@ -193,7 +213,15 @@ void HelpPopup::showAt(const QPoint& where) {
   show();
 }
 
-void HelpPopup::keyPressEvent(QKeyEvent*) { close(); }
+void HelpPopup::keyPressEvent(QKeyEvent* event) {
+  // Tab and Enter reach a link; any other key closes the note.
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Return ||
+      event->key() == Qt::Key_Enter) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  close();
+}
 
 // --- the help system ----------------------------------------------------------------------
 
@@ -227,12 +255,41 @@ bool QtHelpSystem::ensureLoaded() {
   return true;
 }
 
+QWidget* QtHelpSystem::modalOwner() {
+  // A window that waits for a modal one is blocked, and so is every window
+  // outside the modal one: help asked for from inside it belongs to it.
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->windowModality() == Qt::ApplicationModal ? modal : nullptr;
+}
+
 HelpWindow* QtHelpSystem::openWindow() {
-  if (!window_) window_ = new HelpWindow(file_, desktop_);
+  QWidget* owner = modalOwner();
+  if (!window_) {
+    window_ = new HelpWindow(file_, desktop_, owner);
+  } else if (window_->parentWidget() != owner) {
+    const QRect placed = window_->geometry();
+    const bool wasShown = window_->isVisible();
+    window_->setParent(owner, window_->windowFlags() | Qt::Window);
+    if (wasShown) window_->setGeometry(placed);
+  }
+  if (owner) owner->installEventFilter(window_);
   window_->show();
   window_->raise();
   window_->activateWindow();
   return window_;
+}
+
+void QtHelpSystem::closeWindows() {
+  if (popup_) popup_->close();
+  if (window_) window_->close();
+}
+
+void QtHelpSystem::showTopic(const QString& name) {
+  if (!ensureLoaded()) return;
+  const int topic = file_.topicNamed(name);
+  HelpWindow* w = openWindow();
+  w->Tabs->setCurrentIndex(0);
+  w->showTopic(topic >= 0 ? topic : file_.contentsTopic());
 }
 
 void QtHelpSystem::showContents() {
@@ -257,7 +314,15 @@ void QtHelpSystem::contextPopup(int context, const QPoint& where) {
     return;
   }
   if (popup_) popup_->close();
-  popup_ = new HelpPopup(file_.topics()[static_cast<std::size_t>(topic)]);
+  // Owned by the window asking, so a modal window does not block its note.
+  QWidget* asking = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+  popup_ = new HelpPopup(file_.topics()[static_cast<std::size_t>(topic)], asking);
+  QObject::connect(popup_, &HelpPopup::linkActivated, popup_, [this](const QUrl& url) {
+    if (url.scheme().isEmpty() && url.hasFragment())
+      showTopic(url.fragment());
+    else
+      desktop_.openUrl(url);
+  });
   popup_->showAt(where);
 }
 

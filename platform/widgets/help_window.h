@@ -37,6 +37,10 @@ class HelpWindow : public QWidget {
   void showIndex(const QString& key);
   int currentTopic() const { return current_; }
 
+  // Watches the window that owns it (see QtHelpSystem): when that closes,
+  // help becomes a window of its own.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   QTabWidget* Tabs;
   QTreeWidget* ContentsTree;
   QLineEdit* SearchEdit;
@@ -65,6 +69,10 @@ class HelpPopup : public QFrame {
   QLabel* Text;
   int context() const { return context_; }
 
+ signals:
+  // A link in the note was clicked; the note has closed.
+  void linkActivated(const QUrl& url);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -82,6 +90,11 @@ class QtHelpSystem : public IHelpSystem {
   void searchIndex(const QString& partialKey) override;
   void contextPopup(int context, const QPoint& where) override;
 
+  // The help window on the topic of that name (the contents when none has it).
+  void showTopic(const QString& name);
+  // Closes the help window and a pop-up (the program is ending).
+  void closeWindows();
+
   // The window and the last pop-up, when shown (for the program's tests).
   HelpWindow* window() const { return window_; }
   HelpPopup* popup() const { return popup_; }
@@ -90,6 +103,9 @@ class QtHelpSystem : public IHelpSystem {
   // Reads the file when it is new or has changed; reports a failure.
   bool ensureLoaded();
   HelpWindow* openWindow();
+  // The modal window help is asked from, which must own the help window for
+  // it to take input; none when no window is modal to the whole program.
+  static QWidget* modalOwner();
 
   IPrompts& prompts_;
   IDesktop& desktop_;

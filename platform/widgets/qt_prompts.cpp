@@ -20,6 +20,26 @@ bool QtPrompts::showMessageWithOption(const QString& text, const QString& option
   return tick->isChecked();
 }
 
+IPrompts::Answer QtPrompts::askYesNoCancel(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}
+
+bool QtPrompts::askYesNo(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), text, QMessageBox::Yes | QMessageBox::No,
+                  owner());
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void QtPrompts::showError(const QString& text) { errorBox(owner(), text); }
 
 void QtPrompts::errorBox(QWidget* parent, const QString& text) {

@@ -20,6 +20,8 @@ class QtPrompts : public IPrompts {
   void showMessage(const QString& text) override;
   void showError(const QString& text) override;
   bool showMessageWithOption(const QString& text, const QString& option) override;
+  Answer askYesNoCancel(const QString& text) override;
+  bool askYesNo(const QString& text) override;
 
   // The standard error box on its own, for code without a prompts object
   // (the application's last-resort exception handler).

@@ -24,22 +24,22 @@ void SlideSurface::setPicture(const QImage& picture) {
   update();
 }
 
-void SlideSurface::setStretch(bool stretch) {
-  if (stretch_ == stretch) return;
-  stretch_ = stretch;
-  update();
-}
-
 void SlideSurface::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
   if (picture_.isNull()) return;
-  const QRect target = slideshow::slideRect(picture_.size(), stretch_, size());
+  // Placed in device pixels, drawn in logical ones: a picture tagged with the
+  // screen's pixel ratio lands one pixel on one pixel of the screen.
+  const qreal ratio = devicePixelRatioF();
+  if (picture_.devicePixelRatio() != ratio) picture_.setDevicePixelRatio(ratio);
+  const QSize surface = (QSizeF(size()) * ratio).toSize();
+  const QRect target = slideshow::slideRect(slideshow::shownSize(picture_.size(), surface), surface);
+  const QPointF topLeft = QPointF(target.topLeft()) / ratio;
   if (target.size() == picture_.size()) {
-    p.drawImage(target.topLeft(), picture_);  // a stretched slide comes decoded at the screen's size
+    p.drawImage(topLeft, picture_);  // a slide comes fitted to the screen already
   } else {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, picture_);
+    p.drawImage(QRectF(topLeft, QSizeF(target.size()) / ratio), picture_);
   }
 }
 
@@ -77,11 +77,16 @@ QScreen* TForm3::targetScreen() const {
 
 QSize TForm3::screenSize() const {
   const QScreen* s = targetScreen();
-  return s != nullptr ? s->geometry().size() : QSize(1280, 800);
+  if (s == nullptr) return QSize(1280, 800);
+  return (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize();
 }
 
 void TForm3::ResizePicture(int height, int width) {
-  Image1->setStretch(slideshow::fitSurface(height, width, screenSize()).stretch);
+  // NOTE: the surface fits each picture by the picture's own size when it
+  // paints it, so nothing is set ahead: the last picture, still drawn while
+  // the next one loads, keeps its own fit.
+  (void)height;
+  (void)width;
 }
 
 void TForm3::showPicture(const QImage& picture) {

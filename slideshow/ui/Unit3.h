@@ -14,15 +14,14 @@ class QScreen;
 namespace lvx {
 
 // The display surface (`Image1`): fills the window and draws its picture
-// centred on black, or stretched over the whole surface.
+// centred on black, in device pixels: at its own size when it fits, else
+// scaled down to fit keeping its proportions.
 class SlideSurface : public QWidget {
   Q_OBJECT
  public:
   explicit SlideSurface(QWidget* parent = nullptr);
   void setPicture(const QImage& picture);
   const QImage& picture() const { return picture_; }
-  void setStretch(bool stretch);
-  bool stretch() const { return stretch_; }
 
  signals:
   void clicked();
@@ -33,7 +32,6 @@ class SlideSurface : public QWidget {
 
  private:
   QImage picture_;
-  bool stretch_ = false;
 };
 
 class TForm3 : public QWidget, public slideshow::IShowWindow {
@@ -47,6 +45,7 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
   SlideSurface* Image1;
 
   // --- as the show drives it ------------------------------------------------------
+  // The screen's size in device pixels.
   QSize screenSize() const override;
   void ResizePicture(int height, int width) override;
   void showPicture(const QImage& picture) override;

@@ -1,6 +1,9 @@
 #include "slideshow/ui/Unit4.h"
 
+#include "slideshow/ui/up_down_box.h"
+
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,11 +20,7 @@ namespace lvx {
 namespace {
 
 QSpinBox* upDown(const slideshow::UpDownRange& range, QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setRange(range.min, range.max);
-  box->setSingleStep(range.step);
-  box->setAccelerated(false);
-  return box;
+  return new UpDownBox(range.min, range.max, range.step, parent);
 }
 
 }  // namespace
@@ -42,8 +41,13 @@ TForm4::TForm4(settings::SettingsStore& settings, QWidget* parent) : QDialog(par
   JfPageControl1->addTab(general, QStringLiteral("General"));
   JfPageControl1->addTab(slideShow, QStringLiteral("SlideShow"));
   JfPageControl1->addTab(thumbnails, QStringLiteral("Thumbnails"));
-  JfPageControl1->setTabVisible(0, false);  // an empty page
   JfPageControl1->setCurrentIndex(1);
+
+  // "General": how Delete removes a picture.
+  TrashCheckBox = new QCheckBox(QStringLiteral("Delete moves pictures to the trash"), general);
+  auto* generalLayout = new QVBoxLayout(general);
+  generalLayout->addWidget(TrashCheckBox);
+  generalLayout->addStretch();
 
   // "SlideShow": the sequence and the delay.
   JfRadioGroup1 = new QGroupBox(QStringLiteral("Sequence"), slideShow);
@@ -111,6 +115,7 @@ void TForm4::FormActivate() {
   QualityUpDown->setValue(v.quality);
   WidthUpDown->setValue(v.width);
   HeightUpDown->setValue(v.height);
+  TrashCheckBox->setChecked(v.deleteToTrash);
   if (QAbstractButton* item = SequenceItems->button(v.sequence)) {
     item->setChecked(true);
   } else if (QAbstractButton* checked = SequenceItems->checkedButton()) {
@@ -127,6 +132,7 @@ slideshow::OptionsValues TForm4::values() const {
   v.quality = QualityUpDown->value();
   v.width = WidthUpDown->value();
   v.height = HeightUpDown->value();
+  v.deleteToTrash = TrashCheckBox->isChecked();
   return v;
 }
 
@@ -136,7 +142,10 @@ void TForm4::done(int result) {
 }
 
 void TForm4::FormClose() {
-  if (this->result() == QDialog::Accepted) slideshow::saveOptions(settings_, values());
+  if (this->result() != QDialog::Accepted) return;
+  // A number still being typed counts as typed (or not, when out of range).
+  for (QSpinBox* box : {DelayUpDown, QualityUpDown, WidthUpDown, HeightUpDown}) box->interpretText();
+  slideshow::saveOptions(settings_, values());
 }
 
 }  // namespace lvx

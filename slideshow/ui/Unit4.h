@@ -1,7 +1,8 @@
 #pragma once
 // The Options dialog: the slide show's sequence and delay, the thumbnails'
-// JPEG quality, width and height. It reads the settings when it opens and
-// writes them only when closed with "Ok".
+// JPEG quality, width and height, and whether Delete moves pictures to the
+// trash. It reads the settings when it opens and writes them only when closed
+// with "Ok".
 
 #include "platform/settings/settings_store.h"
 #include "slideshow/options.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -29,7 +31,8 @@ class TForm4 : public QDialog {
   static void execute(settings::SettingsStore& settings, QWidget* parent);
 
   QLabel* JfLabel1;              // "Options"
-  QTabWidget* JfPageControl1;    // "General" (hidden), "SlideShow", "Thumbnails"
+  QTabWidget* JfPageControl1;    // "General", "SlideShow", "Thumbnails"
+  QCheckBox* TrashCheckBox;      // "General": "Delete moves pictures to the trash"
   QGroupBox* JfRadioGroup1;      // "Sequence"
   QButtonGroup* SequenceItems;   // "Forward" 0, "Random" 1, "Reverse" 2
   QSpinBox* DelayUpDown;         // "Delay In Seconds"

@@ -3,6 +3,9 @@
 
 #include "app/lumivex_application.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +17,12 @@ class AppEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (QCoreApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A home of its own: a window started without "LastDir" shows the
+    // pictures folder or home, which are then empty and the same every run.
+    static QTemporaryDir home;
+    ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
     static int argc = 1;
     static char name[] = "lumivex-app-tests";
     static char* argv[] = {name, nullptr};

@@ -132,6 +132,54 @@ TEST_F(CatalogMaintenance, CancelInTheDialogStopsRemoveOrphans) {
   EXPECT_EQ(shownProgressDialog(), nullptr);
   EXPECT_FALSE(form->EasyTable1.isOpen());
   EXPECT_EQ(records(*form), 3);  // one examined before Cancel came
+  ASSERT_FALSE(modals.boxes().empty());
+  EXPECT_EQ(modals.boxes().back().text,
+            "Remove Orphans stopped before the end of the catalog.\n1 orphaned record was removed.");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CatalogMaintenance, RemoveOrphansCutShortByABuildThumbnailMeanwhileIsToldSo) {
+  auto form = makeForm();
+  form->show();
+  for (const QString& p : paths) form->BuildNewThumbNail(p);
+  for (const QString& p : paths) QFile::remove(p);
+  const QString fresh = sandbox.mkdir("fresh");
+  sandbox.write("fresh/new.png", test::encodeWithQt(test::makePicture(50, 40), "png"));
+  form->JamShellTree1->selectFolder(fresh);
+  ASSERT_EQ(form->ImageEnMView1->imageCount(), 1);
+  form->ImageEnMView1->setSelectedImage(0);
+  form->Selection->imageSelect(0);
+
+  // F2 (Build Thumbnail) while the walk serves messages: the build closes
+  // the catalog, and the walk ends there.
+  inNextServing(form.get(), [&] { form->JfMenuItem3->trigger(); });
+  form->JfMenuItem35->trigger();
+
+  EXPECT_EQ(shownProgressDialog(), nullptr);
+  const int removed = 5 - records(*form);  // four orphans and the new picture's record
+  EXPECT_LT(removed, 4);
+  ASSERT_FALSE(modals.boxes().empty());
+  EXPECT_EQ(modals.boxes().back().text,
+            QStringLiteral("Remove Orphans stopped before the end of the catalog.\n%1 orphaned record%2 removed.")
+                .arg(removed)
+                .arg(removed == 1 ? " was" : "s were"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CatalogMaintenance, AFolderPickedDuringRemoveOrphansLetsTheWalkFinish) {
+  auto form = makeForm();
+  form->show();
+  for (const QString& p : paths) form->BuildNewThumbNail(p);
+  for (const QString& p : paths) QFile::remove(p);
+  const QString fresh = sandbox.mkdir("fresh");
+  sandbox.write("fresh/new.png", test::encodeWithQt(test::makePicture(50, 40), "png"));
+
+  inNextServing(form.get(), [&] { form->JamShellTree1->selectFolder(fresh); });
+  form->JfMenuItem35->trigger();
+
+  EXPECT_EQ(form->ImageEnMView1->imageCount(), 1);
+  EXPECT_EQ(records(*form), 1);  // every orphan gone; the folder's new picture catalogued
+  EXPECT_TRUE(modals.boxes().empty());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -133,6 +134,54 @@ TEST_F(GalleryEndToEnd, ToolButtonOpensTheWizardAndCancelWritesNothing) {
   EXPECT_FALSE(form->Settings.exists(settings::keys::HtmlOutputDir.path));
   EXPECT_FALSE(QFile::exists(source + "Index.htm"));
   EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(GalleryEndToEnd, F6AsksBeforeReplacingTheUsersOwnFilesInTheDefaultOutputFolder) {
+  box.write("pics/Trip/Index.htm", "the user's own index");
+  auto form = shownForm();
+  BrowserCatcher browser;
+  QStringList asked;
+  const auto answer = [&asked](const char* button) {
+    return [&asked, button](QMessageBox* box) {
+      asked << box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QLatin1String(button)) clickLater(b);
+    };
+  };
+  // The output folder is left as offered: the selected folder itself.
+  const auto okWizard = [](gallery::TForm7* w) { clickLater(w->JfBitBtn2); };
+  {
+    test::ModalScript script;
+    script.then<gallery::TForm7>(okWizard);
+    script.then<QMessageBox>(answer("Cancel"));
+    ASSERT_TRUE(qt_sendShortcutOverrideEvent(form->JamShellTree1, 0, Qt::Key_F6, Qt::NoModifier, QString(), false, 1));
+    EXPECT_TRUE(script.done());
+  }
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], "1 files in the output folder are not from an earlier gallery and would be replaced.\nIndex.htm");
+  QFile index(source + "Index.htm");
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  EXPECT_EQ(index.readAll(), "the user's own index");
+  index.close();
+  EXPECT_FALSE(QFile::exists(source + "0.htm"));
+  EXPECT_TRUE(browser.urls.isEmpty());
+
+  QApplication::setActiveWindow(form.get());  // back from the closed boxes
+  {
+    test::ModalScript script;
+    script.then<gallery::TForm7>(okWizard);
+    script.then<QMessageBox>(answer("Replace"));
+    ASSERT_TRUE(qt_sendShortcutOverrideEvent(form->JamShellTree1, 0, Qt::Key_F6, Qt::NoModifier, QString(), false, 1));
+    EXPECT_TRUE(script.done());
+  }
+  EXPECT_EQ(asked.size(), 2);
+  // The gallery lies beside the pictures: no copy of them below the folder.
+  for (const char* f : {"Index.htm", "0.htm", "Beach0.htm", "a.htm", "thmbimage/thmb_a.jpg", "Beach/c.htm"})
+    EXPECT_TRUE(QFile::exists(source + f)) << f;
+  EXPECT_FALSE(QFile::exists(source + "Trip"));
+  EXPECT_TRUE(test::checkLinks(source).broken.isEmpty());
+  EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
+  ASSERT_EQ(browser.urls.size(), 1);
 }
 
 }  // namespace

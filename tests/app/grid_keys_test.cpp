@@ -6,10 +6,15 @@
 #include "browser/ui/Unit12.h"
 #include "browser/ui/Unit2.h"
 #include "platform/image/work_image.h"
+#include "slideshow/ui/Unit4.h"
+#include "support/scoped_env.h"
 
 #include <QFile>
+#include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 namespace lvx::app {
@@ -100,6 +105,35 @@ TEST_F(GridKeysTest, CtrlRRenamesTheFramedPictureAndTheFrameFollowsIt) {
   EXPECT_FALSE(QFile::exists(renamed));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(QFile::exists(paths[i])) << i;
   expectSeen(paths[0]);
+}
+
+TEST_F(GridKeysTest, WithTheTrashTickedInOptionsDeleteMovesThePictureToTheTrash) {
+  const QString home = sandbox.mkdir(QStringLiteral("home"));
+  test::ScopedEnv env;
+  env.set("HOME", home.toUtf8()).set("XDG_DATA_HOME", (home + "data").toUtf8());
+  QString warned;
+  const auto asUser = modals.answer;
+  modals.answer = [&](QWidget* modal) {
+    if (auto* options = qobject_cast<TForm4*>(modal)) {
+      options->JfPageControl1->setCurrentIndex(0);  // "General"
+      QTest::mouseClick(options->TrashCheckBox, Qt::LeftButton);
+      QTest::keyClick(options, Qt::Key_Return);  // "Ok"
+      return true;
+    }
+    if (auto* warning = qobject_cast<TForm12*>(modal)) warned = warning->Label2->text();
+    return asUser(modal);
+  };
+  form->JfSpeedButton7->click();  // Edit Options
+  EXPECT_EQ(settings::read(form->Settings, settings::keys::DeleteToTrash), "T");
+
+  click(2);
+  QTest::keyClick(grid(), Qt::Key_Delete);
+  EXPECT_EQ(warned, QString::fromLatin1(TForm12::kTrashText));
+  EXPECT_FALSE(QFile::exists(paths[2]));
+  EXPECT_TRUE(QFile::exists(home + "data/Trash/files/k2.png"));
+  EXPECT_TRUE(QFile::exists(home + "data/Trash/info/k2.png.trashinfo"));
+  EXPECT_EQ(grid()->imageCount(), 4);
+  expectSeen(paths[3]);
 }
 
 TEST_F(GridKeysTest, ArrowKeysMoveTheFrameAndThePreview) {

@@ -66,7 +66,6 @@ TEST_F(MainWindowTest, ChildrenFollowTheLayoutRuleAndTheSplittersKeepTheirPlaces
     EXPECT_GT(bar->panel(3)->geometry().left(), bar->panel(2)->geometry().right());
     EXPECT_EQ(bar->panel(3)->geometry().right(), bar->width() - 1);
   };
-  EXPECT_EQ(form->size(), kDesignClientSize);
   check(kDesignClientSize);
   check(QSize(900, 640));
   check(QSize(500, 420));

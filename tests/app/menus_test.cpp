@@ -79,17 +79,16 @@ TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItems) {
   expectMenu(form->JfMenuItem2, "Image", {{"Convert", none, false, true}, {"Resize", none, false, true}});
 }
 
-TEST_F(MainWindowTest, TreeContextMenuShowsTheVerbAndCarriesNothingOut) {
+TEST_F(MainWindowTest, TreeContextMenuRenameEditsTheFoldersLabel) {
   const QString folder = sandbox.mkdir(QStringLiteral("pics/keep"));
   auto form = makeForm();
   form->show();
   form->JamShellTree1->selectFolder(folder);
-  // Pick "rename", which the tree could carry out.
   const QRect r = form->JamShellTree1->visualRect(form->JamShellTree1->indexOfPath(folder));
   test::pickFromContextMenu(form->JamShellTree1, r.center(), "rename");
-  ASSERT_EQ(modals.boxes().size(), 1u);
-  EXPECT_EQ(modals.boxes()[0].text, "rename");
-  EXPECT_FALSE(form->JamShellTree1->isEditingLabel());
+  EXPECT_TRUE(modals.boxes().empty());  // carried out, not a box with its verb
+  EXPECT_TRUE(form->JamShellTree1->isEditingLabel());
+  EXPECT_EQ(form->JamShellTree1->selectedFolder(), folder);
 }
 
 TEST_F(MainWindowTest, ToolBarButtonsCarryTheirHintsInOrder) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,50 @@ TEST_F(MainWindowTest, F3PlaysTheSelectedFolderAndEscapeStopsItLeavingTheClipboa
   EXPECT_EQ(form->Form3->Image1->picture().pixelColor(0, 0), QColor(Qt::red));
   EXPECT_EQ(form->Lists.SlideShowList->size(), 3);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own text"));
+}
+
+// Escape, or closing the main window (File > Exit), during a long pause ends
+// the pause at once: the show returns and the program can end.
+TEST_F(MainWindowTest, AStopOrCloseRequestEndsTheShowsPauseAtOnce) {
+  const QString folder = sandbox.mkdir(QStringLiteral("pictures"));
+  sandbox.write(QStringLiteral("pictures/a.png"), solidPng(Qt::red));
+  sandbox.write(QStringLiteral("pictures/b.png"), solidPng(Qt::green));
+  prepareSettings([](settings::SettingsStore& s) {
+    settings::write(s, keys::Sequence, 0);
+    settings::write(s, keys::DelaySeconds, 60);
+  });
+  for (const bool closeMainWindow : {false, true}) {
+    SCOPED_TRACE(closeMainWindow ? "main window closed" : "Escape");
+    if (!processLists().alive()) processLists().create();
+    auto form = makeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->JamShellTree1->selectFolder(folder);
+    ASSERT_TRUE(waitFor([&] { return form->ImageEnMView1->imageCount() == 2; }));
+    bool stopped = false;
+    QElapsedTimer sinceStop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TForm3* show = form->Form3.get();
+      if (stopped || !show->isVisible() || show->Image1->picture().isNull()) return;
+      stopped = true;
+      sinceStop.start();
+      if (closeMainWindow)
+        form->close();
+      else
+        QTest::keyClick(show, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::keyClick(form.get(), Qt::Key_F3);  // returns when the show has ended
+    poll.stop();
+    ASSERT_TRUE(stopped);
+    // Far sooner than the minute the pause would have lasted.
+    EXPECT_LT(sinceStop.elapsed(), 15000);
+    EXPECT_FALSE(form->Form3->isVisible());
+    EXPECT_EQ(form->State.SlideShowRunning, 0);
+    EXPECT_EQ(form->Form3->Image1->picture().pixelColor(0, 0), QColor(Qt::red));
+  }
 }
 
 TEST_F(MainWindowTest, OptionsOpensFromTheEditMenuAndTheToolButton) {

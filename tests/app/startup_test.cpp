@@ -3,8 +3,10 @@
 
 #include "catalog/catalog_table.h"
 #include "platform/fs.h"
+#include "support/scoped_env.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -74,16 +76,30 @@ TEST_F(MainWindowTest, TheRememberedFolderLoadsWhileTheWindowIsUpAndCanBeLeft) {
   EXPECT_EQ(settings::read(form->Settings, keys::LastDir), other);
 }
 
-TEST_F(MainWindowTest, BlankOrMissingLastDirSelectsNothing) {
+TEST_F(MainWindowTest, BlankOrMissingLastDirShowsThePicturesFolderElseHome) {
+  const QString home = sandbox.mkdir(QStringLiteral("home"));
+  const QString pictures = sandbox.mkdir(QStringLiteral("home/Pictures"));
+  test::ScopedEnv env;
+  env.set("HOME", home.toUtf8()).set("XDG_CONFIG_HOME", std::nullopt);
   for (bool writeBlank : {false, true}) {
-    SCOPED_TRACE(writeBlank ? "LastDir BLANK" : "LastDir missing");
-    if (writeBlank)
-      prepareSettings([](settings::SettingsStore& s) { settings::write(s, keys::LastDir, QStringLiteral("BLANK")); });
-    auto form = makeForm();
-    EXPECT_EQ(form->JamShellTree1->selectedFolder(), QString());
-    EXPECT_EQ(form->JfStatusBar1->panelText(1), QString());
-    form.reset();
-    processLists().create();
+    for (bool picturesThere : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (writeBlank ? "LastDir BLANK" : "LastDir missing")
+                                        << (picturesThere ? ", Pictures" : ", no Pictures"));
+      if (!picturesThere) QDir(pictures).removeRecursively();
+      if (writeBlank)
+        prepareSettings([](settings::SettingsStore& s) { settings::write(s, keys::LastDir, QStringLiteral("BLANK")); });
+      auto form = makeForm();
+      EXPECT_EQ(form->JamShellTree1->selectedFolder(), QString());  // not before the window is up
+      form->show();
+      const QString expected = picturesThere ? pictures : home;
+      EXPECT_TRUE(waitFor([&] { return form->JamShellTree1->selectedFolder() == expected; }))
+          << form->JamShellTree1->selectedFolder().toStdString();
+      EXPECT_TRUE(waitFor([&] { return form->JfStatusBar1->panelText(1) == "0 Files"; }));
+      form.reset();
+      processLists().create();
+      QFile::remove(programFolder + "Vars.pva");
+      sandbox.mkdir(QStringLiteral("home/Pictures"));
+    }
   }
 }
 

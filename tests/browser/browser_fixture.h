@@ -12,8 +12,10 @@ namespace lvx::test {
 struct ScriptedDeleteWarning : IDeleteWarning {
   bool answer = true;
   int asked = 0;
-  bool confirm() override {
+  bool toTrash = false;  // what the last warning said
+  bool confirm(bool trash) override {
     ++asked;
+    toTrash = trash;
     return answer;
   }
 };
@@ -38,7 +40,7 @@ struct BrowserFixture : BrowserHarness {
   ScriptedRenameDialog renameDialog;
   CountingPropertiesDialog propertiesDialog;
   SelectionPreview selection{shown, grid, preview, status, settings, state};
-  GridKeys keys{shown, table, warning, prompts, selection, preview};
+  GridKeys keys{shown, table, warning, prompts, selection, preview, settings};
   FileCommands commands{shown, table, builder, work, selection,
                         FileCommands::Ports{tree, clipboard, prompts, renameDialog, propertiesDialog}};
 

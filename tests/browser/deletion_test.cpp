@@ -3,9 +3,13 @@
 
 #include "browser_fixture.h"
 
+#include "platform/settings/settings_keys.h"
+#include "support/scoped_env.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace lvx {
@@ -101,6 +105,91 @@ TEST(Delete, APictureThatCannotBeDeletedStaysWithEverythingElse) {
   EXPECT_EQ(f.fileList.count(), 2);
   EXPECT_EQ(f.grid.selectedImage(), 1);
   EXPECT_EQ(f.status.writes, writes);
+}
+
+// With "DeleteToTrash" on, the picture goes to the desktop's trash (the
+// freedesktop layout: files/ and info/ below $XDG_DATA_HOME/Trash) and
+// everything else goes as before; nothing is left in the folder.
+TEST(Delete, WithTheTrashOnThePictureGoesToTheTrashWithItsInfo) {
+  Loaded f(3);
+  const QString home = f.sandbox.mkdir("home");
+  test::ScopedEnv env;
+  env.set("HOME", home.toUtf8()).set("XDG_DATA_HOME", (home + ".local/share").toUtf8());
+  settings::write(f.settings, settings::keys::DeleteToTrash, QStringLiteral("T"));
+  f.selectCell(1);
+  const QString victim = f.paths[1];
+  const QByteArray bytes = [&] {
+    QFile in(victim);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }();
+  const QString thumbnail = f.record(victim)->Filestore;
+
+  f.keys.keyDown(kKeyDelete);
+
+  EXPECT_TRUE(f.warning.toTrash);
+  EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('\n').toStdString();
+  const QString trash = home + ".local/share/Trash/";
+  EXPECT_EQ(QDir(trash + "files").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList({"p1.png"}));
+  EXPECT_EQ(QDir(trash + "info").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList({"p1.png.trashinfo"}));
+  QFile moved(trash + "files/p1.png");
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), bytes);
+  QFile info(trash + "info/p1.png.trashinfo");
+  ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+  const QString infoText = QString::fromUtf8(info.readAll());
+  EXPECT_TRUE(infoText.startsWith("[Trash Info]\n")) << infoText.toStdString();
+  EXPECT_TRUE(infoText.contains("Path=" + QString::fromUtf8(QUrl::toPercentEncoding(victim, "/")) + "\n"))
+      << infoText.toStdString();
+  EXPECT_TRUE(infoText.contains("DeletionDate=")) << infoText.toStdString();
+
+  // Thumbnail, record, cell, lists and totals go as before; the folder keeps
+  // only the other two pictures.
+  EXPECT_FALSE(QFile::exists(victim));
+  EXPECT_FALSE(QFile::exists(thumbnail));
+  EXPECT_FALSE(f.record(victim));
+  EXPECT_EQ(f.folderFiles(), QStringList({f.paths[0], f.paths[2]}));
+  EXPECT_EQ(f.grid.imageCount(), 2);
+  EXPECT_EQ(f.status.panelText(1), filesText(2));
+  EXPECT_EQ(QDir(f.pictures).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList({"p0.png", "p2.png"}));
+  EXPECT_EQ(f.grid.selectedImage(), 1);
+}
+
+TEST(Delete, WithTheTrashOffNothingReachesTheTrash) {
+  for (const char* stored : {static_cast<const char*>("F"), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(stored ? stored : "not stored");
+    Loaded f(2);
+    const QString home = f.sandbox.mkdir("home");
+    test::ScopedEnv env;
+    env.set("HOME", home.toUtf8()).set("XDG_DATA_HOME", (home + "data").toUtf8());
+    if (stored) settings::write(f.settings, settings::keys::DeleteToTrash, QString::fromLatin1(stored));
+    f.selectCell(0);
+    f.keys.keyDown(kKeyDelete);
+    EXPECT_FALSE(f.warning.toTrash);
+    EXPECT_FALSE(QFile::exists(f.paths[0]));
+    EXPECT_FALSE(QDir(home + "data/Trash").exists());
+  }
+}
+
+TEST(Delete, APictureTheTrashRefusesStaysWithEverythingElse) {
+  Loaded f(2);
+  const QString home = f.sandbox.mkdir("home");
+  // A file where the trash folder would be: nothing can be moved into it.
+  f.sandbox.write("home/data/Trash", "in the way");
+  test::ScopedEnv env;
+  env.set("HOME", home.toUtf8()).set("XDG_DATA_HOME", (home + "data").toUtf8());
+  settings::write(f.settings, settings::keys::DeleteToTrash, QStringLiteral("T"));
+  f.selectCell(1);
+  const QString thumbnail = f.record(f.paths[1])->Filestore;
+  f.keys.keyDown(kKeyDelete);
+  ASSERT_EQ(f.prompts.messages.size(), 1);
+  EXPECT_TRUE(f.prompts.messages[0].startsWith("Could not move the file to the trash"));
+  EXPECT_TRUE(QFile::exists(f.paths[1]));
+  EXPECT_TRUE(QFile::exists(thumbnail));
+  EXPECT_TRUE(f.record(f.paths[1]));
+  EXPECT_EQ(f.grid.imageCount(), 2);
 }
 
 TEST(Delete, APictureWithoutARecordIsNotDeleted) {

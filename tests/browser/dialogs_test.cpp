@@ -38,6 +38,10 @@ TEST(DeleteWarning, ShowsItsTextsAndAnswersEnterAndEscape) {
   EXPECT_EQ(execPressing(w, Qt::Key_Return), QDialog::Accepted);
   TForm12 w2;
   EXPECT_EQ(execPressing(w2, Qt::Key_Escape), QDialog::Rejected);
+  // Deleting into the trash says so.
+  TForm12 w3(nullptr, true);
+  EXPECT_EQ(w3.Label1->text(), "Warning !");
+  EXPECT_EQ(w3.Label2->text(), "This operation will delete the file from the database and move it to the trash !");
 }
 
 TEST(RenameDialog, ShowsTheFolderAndFromAndAnswersEnterAndEscape) {

@@ -4,6 +4,8 @@
 #include "browser_fixture.h"
 #include "platform/settings/settings_keys.h"
 
+#include "support/scoped_env.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,14 +128,66 @@ TEST(BuildThumbnail, RebuildsTheSelectedThumbnailAtTheCurrentWidth) {
   EXPECT_EQ(f.recordCount(), 1);
 }
 
-TEST(TreeContextMenu, ShowsTheVerbAndNeverRunsIt) {
+TEST(TreeContextMenu, OpenAndRenameAreLeftToTheTreeNewFolderIsMadeInTheFolderClicked) {
   BrowserFixture f;
+  const QString other = f.pictures + "other/";
+  f.select(f.pictures);
+  struct Case {
+    const char* verb;
+    bool execute;      // the tree carries it out afterwards
+    QStringList made;  // folders asked of the tree: "parent|name|edit"
+  };
+  const Case cases[] = {
+      {"open", true, {}},
+      {"rename", true, {}},
+      {"newfolder", false, {other + "||1"}},
+      // Not moved to the trash without a Yes (the answer here is Cancel).
+      {"trash", false, {}},
+      // What the menu does not offer is never run.
+      {"delete", false, {}},
+      {"properties", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    f.tree.created.clear();
+    bool execute = true;
+    f.commands.treeContextMenuSelect(c.verb, other, execute);
+    EXPECT_EQ(execute, c.execute);
+    EXPECT_EQ(f.tree.created, c.made);
+    EXPECT_TRUE(f.prompts.messages.isEmpty());  // no box with a verb in it
+  }
+  EXPECT_EQ(f.prompts.questions, QStringList({kTrashFolderQuestion.arg("other")}));
+  // A folder that cannot be made is reported, as File > New Folder does.
+  f.tree.createError = "Permission denied";
   bool execute = true;
-  f.commands.treeContextMenuSelect("delete", execute);
-  EXPECT_FALSE(execute);
-  EXPECT_EQ(f.prompts.messages, QStringList({"delete"}));
+  f.commands.treeContextMenuSelect("newfolder", other, execute);
+  ASSERT_EQ(f.prompts.messages.size(), 1);
+  EXPECT_TRUE(f.prompts.messages[0].contains("Permission denied"));
   f.commands.properties();
   EXPECT_EQ(f.propertiesDialog.shown, 1);
+}
+
+// Move to Trash on a folder: after a Yes the folder and what it holds are in
+// the desktop's trash; when it held the folder shown, its parent is shown.
+TEST(TreeContextMenu, MoveToTrashPutsTheFolderInTheTrashAndShowsItsParentWhenItHeldTheShownOne) {
+  BrowserFixture f;
+  const QString home = f.sandbox.mkdir("home");
+  test::ScopedEnv env;
+  env.set("HOME", home.toUtf8()).set("XDG_DATA_HOME", (home + "data").toUtf8());
+  const QString trip = f.pictures + "trip/";
+  const QString day = f.sandbox.mkdir(QStringLiteral("pics/trip/day1"));
+  f.sandbox.write("pics/trip/day1/a.png", test::encodeWithQt(test::makePicture(20, 20), "png"));
+  f.select(day);
+  f.prompts.answer = IPrompts::Answer::Yes;
+  bool execute = true;
+  f.commands.treeContextMenuSelect("trash", trip, execute);
+  EXPECT_FALSE(execute);
+  EXPECT_EQ(f.prompts.questions, QStringList({kTrashFolderQuestion.arg("trip")}));
+  EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('\n').toStdString();
+  EXPECT_FALSE(QDir(trip).exists());
+  EXPECT_TRUE(QFile::exists(home + "data/Trash/files/trip/day1/a.png"));
+  EXPECT_TRUE(QFile::exists(home + "data/Trash/info/trip.trashinfo"));
+  EXPECT_EQ(f.tree.selected, f.pictures);  // the parent of the folder that went
 }
 
 }  // namespace

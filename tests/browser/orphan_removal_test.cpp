@@ -6,8 +6,12 @@
 #include "support/progress_fakes.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lvx {
 namespace {
@@ -106,6 +110,10 @@ TEST(RemoveOrphans, CancelLeavesTheRestUntouchedAndTheCatalogFlushedAndClosed) {
   EXPECT_EQ(f.dialog.closes, 1);                      // by Cancel only
   EXPECT_EQ(f.state.CopyCancelled, 1);
   EXPECT_EQ(f.state.BuildCancelled, 1);
+  // Told that it stopped, and how far it came.
+  EXPECT_TRUE(r.cutShort);
+  EXPECT_EQ(f.prompts.messages,
+            QStringList({"Remove Orphans stopped before the end of the catalog.\n2 orphaned records were removed."}));
 }
 
 TEST(RemoveOrphans, OnlyFilesOfTheThumbnailStoreAreDeleted) {
@@ -142,6 +150,69 @@ TEST(RemoveOrphans, ACommandClosingTheCatalogMeanwhileEndsTheWalkSafely) {
   EXPECT_EQ(f.pump.calls(), 1);
   EXPECT_EQ(f.storedFilenames().size(), 4);
   EXPECT_FALSE(f.dialog.isOpen());
+  // Not a finished run: the user is told it stopped and what it removed.
+  EXPECT_TRUE(r.cutShort);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(f.prompts.messages,
+            QStringList({"Remove Orphans stopped before the end of the catalog.\n0 orphaned records were removed."}));
+}
+
+TEST(RemoveOrphans, OnlyAPictureTheSystemSaysIsNotThereIsAnOrphan) {
+  OrphanFixture f;
+  const QString there = f.addPicture("there.png", 20, 20);
+  const QString folder = f.pictures + "locked/";
+  QDir().mkpath(folder);
+  const QString loop = f.pictures + "loop";
+  ASSERT_EQ(::symlink("loop", QFile::encodeName(loop).constData()), 0);  // a link to itself
+  struct Case {
+    QString picture;
+    bool orphan;
+  };
+  std::vector<Case> cases = {
+      {f.pictures + "gone.png", true},                   // ENOENT
+      {there + "/inside.png", true},                     // ENOTDIR: a file on the way
+      {f.pictures + "nofolder/x.png", true},             // ENOENT: the folder is gone too
+      {loop + "/x.png", false},                          // ELOOP: nothing can be said
+      {f.pictures + QString(300, 'n') + ".png", false},  // ENAMETOOLONG
+      {there, false},
+  };
+  // A folder the user may not read (root reads it all the same).
+  if (::geteuid() != 0) {
+    cases.push_back({f.addPicture("locked/inside.png", 20, 20), false});
+  }
+  f.table.open();
+  for (const Case& c : cases) {
+    f.table.append();
+    f.table.edit();
+    f.table.current().Filename = c.picture;
+    f.table.current().Filestore = f.programFolder + "ThumbNails/none.jpg";
+    f.table.post();
+  }
+  f.table.close();
+  if (::geteuid() != 0) ::chmod(QFile::encodeName(folder).constData(), 0);
+
+  const auto r = f.removal.run();
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+  QStringList kept;
+  for (const Case& c : cases)
+    if (!c.orphan) kept << c.picture;
+  QStringList stored = f.storedFilenames();
+  stored.sort();
+  kept.sort();
+  EXPECT_EQ(stored, kept);
+  EXPECT_EQ(r.removed, 3);
+  const int unchecked = static_cast<int>(kept.size()) - 1;  // all but the picture that is there
+  EXPECT_EQ(r.unchecked, unchecked);
+  EXPECT_FALSE(r.cutShort);
+  // One message at the end, with the count and the first picture.
+  ASSERT_EQ(f.prompts.messages.size(), 1);
+  EXPECT_TRUE(f.prompts.messages[0].startsWith(QStringLiteral("%1 pictures could not be checked, so their records were kept:\n")
+                                                   .arg(unchecked)))
+      << f.prompts.messages[0].toStdString();
+  int named = 0;
+  for (const QString& k : kept) named += f.prompts.messages[0].contains(k + " (") ? 1 : 0;
+  EXPECT_EQ(named, 1) << f.prompts.messages[0].toStdString();
 }
 
 TEST(RemoveOrphans, ACatalogThatCannotBeOpenedIsReportedAndNoDialogShown) {

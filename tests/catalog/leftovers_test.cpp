@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lvx::catalog::files {
@@ -104,6 +105,56 @@ TEST(Leftovers, AKilledRunsTemporaryFilesAreRemovedAtTheNextStart) {
   EXPECT_FALSE(exists(stale));
   EXPECT_TRUE(exists(liveMarker));
   ::close(held);
+}
+
+TEST(Leftovers, TheTemporaryFilesAKilledRunsSavesNotedAreRemovedWhereverTheyAre) {
+  test::Sandbox box;
+  const QString program = box.mkdir("prog");
+  const QString pictures = box.mkdir("pics");
+  const QString picture = box.write("pics/photo.jpg", "the picture");
+  box.write("prog/.Lumivex.swept", "");
+  const QString left = pictures + ".photo.jpg.k3x9q.tmp";
+  const QString done = pictures + ".photo.jpg.zz1.tmp";
+  const QString young = pictures + ".photo.jpg.new1.tmp";
+  const QString notATemporary = pictures + "keep.jpg";
+  box.write("pics/keep.jpg", "another picture");
+  // A run that saves and is killed: it noted what it made, and finished one.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    beginSession(program);
+    RunTemporaryLog log(program);
+    log.begin(done.toStdString());
+    log.begin(left.toStdString());
+    QFile(left).open(QIODevice::WriteOnly);
+    log.end(done.toStdString());
+    log.begin(young.toStdString());
+    QFile(young).open(QIODevice::WriteOnly);
+    // A note that is no temporary of ours is never acted on.
+    log.begin(notATemporary.toStdString());
+    ::_exit(0);  // as a kill: the marker stays behind
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(exists(left));
+
+  // The next start: what the dead run noted and never ended goes, whatever its age.
+  const SessionStart s = beginSession(program);
+  EXPECT_EQ(s.deadRuns, 1);
+  EXPECT_EQ(s.removedTemporaries, 2);
+  EXPECT_FALSE(exists(left));
+  EXPECT_FALSE(exists(young));
+  EXPECT_TRUE(exists(picture));
+  EXPECT_TRUE(exists(notATemporary));
+
+  // A run that ends normally leaves nothing noted; its marker goes with it.
+  RunTemporaryLog mine(program);
+  mine.begin(left.toStdString());
+  mine.end(left.toStdString());
+  QFile marker(program + QStringLiteral(".Lumivex-%1.run").arg(::getpid()));
+  ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+  EXPECT_EQ(marker.size(), 0);
 }
 
 }  // namespace

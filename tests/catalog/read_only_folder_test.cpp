@@ -2,6 +2,7 @@
 // catalog and its thumbnails hold, makes nothing new, and says so once.
 
 #include "support/browser_harness.h"
+#include "support/unprivileged.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -15,32 +16,8 @@
 namespace lvx {
 namespace {
 
-// Permissions do not hold for root: the check runs as "nobody" in a child.
-// True when every expectation of `body` held.
-bool runUnprivileged(const std::function<void()>& body) {
-  if (::geteuid() != 0) {
-    body();
-    return !::testing::Test::HasFailure();
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
-    body();
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void chmodTree(const QString& folder, mode_t folders, mode_t files) {
-  ::chmod(QFile::encodeName(folder).constData(), folders);
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    ::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? folders : files);
-  }
-}
+using test::chmodTree;
+using test::runUnprivileged;
 
 QByteArray readFile(const QString& path) {
   QFile f(path);

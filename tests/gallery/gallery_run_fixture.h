@@ -3,6 +3,7 @@
 
 #include "catalog/main_state.h"
 #include "gallery/gallery_collector.h"
+#include "gallery/gallery_manifest.h"
 #include "gallery/gallery_run.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
@@ -46,11 +47,13 @@ class GalleryRunTest : public ::testing::Test {
  protected:
   void SetUp() override { lists.create(); }
 
-  // The sandbox's files below `folder`, relative to it, sorted.
+  // The sandbox's files below `folder`, relative to it, sorted; the runs'
+  // record of what they wrote (gallery_manifest.h) is left out.
   QStringList filesBelow(const QString& folder) const {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next().mid(folder.size());
+    while (it.hasNext())
+      if (const QString f = it.next().mid(folder.size()); f != QLatin1String(kManifestName)) files << f;
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -71,7 +74,8 @@ class GalleryRunTest : public ::testing::Test {
   test::ScriptedProgressDialog progress{state};
   test::RecordingPrompts prompts;
   test::FakeDesktop desktop;
-  GalleryRun run{state, lists, store, work, collector, {wizard, progress, prompts, desktop}, pump};
+  test::ScriptedReplaceQuestion question;
+  GalleryRun run{state, lists, store, work, collector, {wizard, progress, prompts, desktop, question}, pump};
   QString source = box.mkdir(QStringLiteral("Trip"));
   QString output = box.path() + QStringLiteral("gallery/");
 };

@@ -133,6 +133,7 @@ TEST_F(GalleryRunTest, ThumbnailSizesWithAndWithoutTheAspectRatio) {
   box.write(QStringLiteral("Trip/portrait.jpg"), jpegBytes(480, 640));
   box.write(QStringLiteral("Trip/small.jpg"), jpegBytes(100, 80));
   box.write(QStringLiteral("Trip/square.png"), pngBytes(50, 50));
+  box.write(QStringLiteral("Trip/odd.jpg"), jpegBytes(300, 201));
   outputTo(output);
   settings::write(store, keys::HtmlFormat, QStringLiteral("2"));
   struct Row {
@@ -144,7 +145,9 @@ TEST_F(GalleryRunTest, ThumbnailSizesWithAndWithoutTheAspectRatio) {
   const Row table[] = {{"landscape", {100, 75}, {100, 100}},
                        {"portrait", {75, 100}, {100, 100}},
                        {"small", {100, 80}, {100, 100}},
-                       {"square", {100, 100}, {100, 100}}};
+                       {"square", {100, 100}, {100, 100}},
+                       // The height follows the quarter-size picture, 75 x 51.
+                       {"odd", {100, 68}, {100, 100}}};
   for (const bool keep : {true, false}) {
     settings::write(store, keys::HtmlMainTainAspectRatio, QString::fromLatin1(keep ? "T" : "F"));
     runGallery();
@@ -200,20 +203,6 @@ TEST_F(GalleryRunTest, ThumbnailsAndBackgroundCopiesStayOutAndUnreadablePictures
   EXPECT_TRUE(readAll(output + "Trip0.htm").contains("<BR>broken.jpg<BR>0x0<BR>0 KB"));
   EXPECT_EQ(QImage(output + "Trip/thmbimage/thmb_broken.gif").size(), QSize(100, 75));
   EXPECT_EQ(desktop.urls.size(), 1u);
-}
-
-TEST_F(GalleryRunTest, TheDefaultOutputFolderNestsOneMoreCopyEachRun) {
-  box.write(QStringLiteral("Trip/a.png"), pngBytes(4, 3));
-  runGallery();  // no output folder stored: the source folder itself
-  runGallery();
-  EXPECT_TRUE(QFile::exists(source + "Trip/a.png"));
-  EXPECT_TRUE(QFile::exists(source + "Trip/Trip/a.png"));
-  // The thumbnails of the first run were copied too, and left out of the gallery.
-  EXPECT_TRUE(QFile::exists(source + "Trip/Trip/thmbimage/thmb_a.gif"));
-  EXPECT_FALSE(readAll(source + "TripTrip0.htm").contains("thmb_thmb_"));
-  // The source's own pictures (key ""), the first copy and the second.
-  EXPECT_EQ(readAll(source + "Index.htm").count("<A HREF="), 3);
-  EXPECT_EQ(readAll(source + "TripTrip0.htm").count("<TD "), 1);
 }
 
 TEST_F(GalleryRunTest, CopyingOntoItselfLeavesThePicturesIntact) {
@@ -341,12 +330,29 @@ TEST_F(GalleryRunTest, NamesWithAnyCharacterShowExactlyAndEveryLinkWorks) {
   for (const QString& folder : folders) EXPECT_TRUE(directory.contains("Trip " + folder + " </A>")) << folder.toStdString();
 }
 
-TEST(ThumbnailTarget, LongerSideGetsItsLimit) {
-  EXPECT_EQ(thumbnailTarget(640, 480, 100, 100, true), QSize(100, -1));
-  EXPECT_EQ(thumbnailTarget(480, 640, 100, 100, true), QSize(-1, 100));
-  EXPECT_EQ(thumbnailTarget(50, 50, 120, 90, true), QSize(-1, 90));  // a square counts as tall
-  EXPECT_EQ(thumbnailTarget(640, 480, 120, 90, false), QSize(120, 90));
-  EXPECT_EQ(thumbnailTarget(640, 480, 0, -5, false), QSize(1, 1));
+TEST(ThumbnailSize, LongerSideGetsItsLimitAndTheOtherFollowsThePictureAsLoaded) {
+  using image::Format;
+  struct Case {
+    Format format;
+    int width, height, limitWidth, limitHeight;
+    bool keep;
+    QSize size;
+  } cases[] = {
+      {Format::Png, 640, 480, 100, 100, true, {100, 75}},
+      {Format::Png, 480, 640, 100, 100, true, {75, 100}},
+      {Format::Png, 50, 50, 120, 90, true, {90, 90}},  // a square counts as tall
+      {Format::Png, 640, 480, 120, 90, false, {120, 90}},
+      {Format::Png, 640, 480, 0, -5, false, {1, 1}},
+      {Format::Png, 300, 201, 100, 100, true, {100, 67}},
+      // A JPEG is loaded at a quarter, 75 x 51 (sides rounded up): 100 x 68.
+      {Format::Jpeg, 300, 201, 100, 100, true, {100, 68}},
+      {Format::Jpeg, 201, 300, 100, 100, true, {68, 100}},
+      {Format::Jpeg, 4000, 1, 100, 100, true, {100, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.format == Format::Jpeg ? " JPEG" : ""));
+    EXPECT_EQ(thumbnailSize(c.format, c.width, c.height, c.limitWidth, c.limitHeight, c.keep), c.size);
+  }
 }
 
 TEST(SourceFolderName, LastPartOrRoot) {

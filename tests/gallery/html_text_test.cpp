@@ -32,6 +32,14 @@ TEST(HtmlText, EscapesTextAndPercentEncodesLinkTargets) {
       {"outside the BMP", QString::fromUtf8("😀.png"), "&#128512;.png", "%F0%9F%98%80.png"},
       {"control characters", QString::fromUtf8("a\tb\x7f"), "a\tb\x7f", "a%09b%7F"},
       {"folders keep their slashes", "Trip/Beach #2/a b.jpg", "Trip/Beach #2/a b.jpg", "Trip/Beach %232/a b.jpg"},
+      // A colon would make the text before it a scheme, a backslash reads as "/".
+      {"script", "javascript:document.title='x'<!--0.htm", "javascript:document.title=&#39;x&#39;&lt;!--0.htm",
+       "javascript%3Adocument.title=&#39;x&#39;&lt;!--0.htm"},
+      {"time of day", "12:30/cam:01.jpg", "12:30/cam:01.jpg", "12%3A30/cam%3A01.jpg"},
+      {"backslash", "back\\slash.jpg", "back\\slash.jpg", "back%5Cslash.jpg"},
+      // Browsers drop spaces around a link; those inside it stay.
+      {"spaces at both ends", " . . ", " . . ", "%20. .%20"},
+      {"only dots", "...", "...", "..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

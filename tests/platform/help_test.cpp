@@ -13,12 +13,15 @@
 #include "support/qt_app.h"
 #include "support/sandbox.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -211,6 +214,40 @@ TEST_F(HelpWindowTest, ContextPopupShowsTheTopicAndMissingFilesOrTopicsAreReport
   help.showContents();
   ASSERT_EQ(prompts.errors.size(), 2);
   EXPECT_TRUE(prompts.errors[1].contains("/nonexistent/lumivex.hlp"));
+}
+
+// Help asked for from inside a dialog modal to the whole program (a link in
+// an F1 note of the gallery wizard, say) takes input while the dialog is up,
+// and stays up, a window of its own, when the dialog closes.
+TEST_F(HelpWindowTest, HelpFromAProgramModalDialogTakesInputAndOutlivesIt) {
+  help.setHelpFile(kShippedHelp);
+  QDialog dialog;
+  dialog.setWindowTitle("a dialog");
+  QString typed;
+  QWidget* ownerWhileUp = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    help.contextPopup(1002, QPoint(40, 40));
+    if (help.popup()) emit help.popup()->Text->linkActivated(QStringLiteral("#gallery"));  // a link in the note
+    help.searchIndex(QString());
+    widgets::HelpWindow* w = help.window();
+    if (!w) {
+      ADD_FAILURE() << "no help window";
+      dialog.reject();
+      return;
+    }
+    ownerWhileUp = w->parentWidget();
+    for (const char* c = "zoom"; *c; ++c) QTest::keyClick(w->windowHandle(), *c);  // as the window system delivers keys
+    typed = w->SearchEdit->text();
+    dialog.accept();
+  });
+  dialog.exec();  // modal to the whole program
+  EXPECT_EQ(ownerWhileUp, &dialog);
+  EXPECT_EQ(typed, "zoom");
+  widgets::HelpWindow* w = help.window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->parentWidget(), nullptr);
+  w->close();
 }
 
 TEST(Product, TheVersionIsTheBuildsProjectVersion) {

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lvx::settings {
 namespace {
@@ -396,6 +400,58 @@ TEST(SettingsFile, SaveReplacesTheFileAndReportsAFolderItCannotWrite) {
   QString error;
   EXPECT_FALSE(SettingsFile::save(s, box.file("missing/folder/"), &error));
   EXPECT_TRUE(error.contains("Vars.pva")) << error.toStdString();
+}
+
+// Two copies of the program on one data folder each write the whole store
+// when they end: whichever ends last, the file is always one store whole,
+// never a mixture or a torn file, even while the other copy writes.
+TEST(SettingsFile, TwoCopiesSavingAtOnceLeaveOneWholeStore) {
+  test::Sandbox box;
+  auto fill = [](SettingsStore& s, int copy) {
+    for (int i = 0; i < 400; ++i) s.writeString(QStringLiteral("Copy/Key%1").arg(i), QString(60, QChar('a' + copy)));
+    s.writeInteger("Copy/Which", copy);
+  };
+  std::vector<pid_t> children;
+  for (int copy = 1; copy <= 2; ++copy) {
+    const pid_t child = fork();
+    if (child == 0) {
+      SettingsStore s;
+      fill(s, copy);
+      for (int round = 0; round < 150; ++round)
+        if (!SettingsFile::save(s, box.path(), nullptr)) _exit(1);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  // Reads the file while the copies write, and once more when both ended.
+  int whole = 0;
+  auto look = [&] {
+    if (!QFile::exists(box.file("Vars.pva"))) return;
+    SettingsStore seen;
+    QString error;
+    ASSERT_TRUE(SettingsFile::load(seen, box.path(), &error)) << error.toStdString();
+    const int copy = seen.readInteger("Copy/Which", 0);
+    ASSERT_TRUE(copy == 1 || copy == 2);
+    ASSERT_EQ(seen.readString("Copy/Key0", ""), QString(60, QChar('a' + copy)));
+    ASSERT_EQ(seen.readString("Copy/Key399", ""), QString(60, QChar('a' + copy)));
+    ++whole;
+  };
+  int running = static_cast<int>(children.size());
+  std::vector<int> statuses(children.size(), 0);
+  while (running > 0 && !HasFatalFailure()) {
+    look();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i] > 0 && waitpid(children[i], &statuses[i], WNOHANG) == children[i]) {
+        children[i] = 0;
+        --running;
+      }
+  }
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i] > 0) waitpid(children[i], &statuses[i], 0);
+  for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  look();
+  EXPECT_GT(whole, 0);
+  EXPECT_FALSE(QFile::exists(box.file("Vars.pva.bad")));
 }
 
 }  // namespace

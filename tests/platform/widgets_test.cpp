@@ -465,35 +465,47 @@ TEST_F(WidgetsTest, TreeCreatesNewFolderSelectsItAndStartsEditingItsLabel) {
   EXPECT_FALSE(t.view.isEditingLabel());
 }
 
-TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndCarriesItOutOnlyWhenAllowed) {
+TEST_F(WidgetsTest, TreeContextMenuReportsTheVerbAndFolderAndCarriesItOutOnlyWhenAllowed) {
   test::Sandbox box;
-  const QString folder = box.mkdir("keep");
+  const QString parent = box.mkdir("keep");
+  const QString folder = box.mkdir("keep/inner");
   Tree t;
-  t.view.selectFolder(folder);
-  QStringList verbs;
+  t.view.selectFolder(parent);
+  ASSERT_TRUE(waitFor([&] { return t.view.indexOfPath(folder).isValid(); }));
+  t.view.expand(t.view.indexOfPath(parent));
+  QStringList seen;
   bool allow = false;
-  QObject::connect(&t.view, &FolderTreeView::contextMenuSelect, [&](const QString& v, bool* execute) {
-    verbs << v;
+  QObject::connect(&t.view, &FolderTreeView::contextMenuSelect, [&](const QString& v, const QString& f, bool* execute) {
+    seen << v + " " + f;
     *execute = allow;
   });
-  EXPECT_EQ(FolderTreeView::contextVerbs(),
-            QStringList({"open", "cut", "copy", "paste", "delete", "rename", "properties"}));
+  EXPECT_EQ(FolderTreeView::contextVerbs(), QStringList({"open", "newfolder", "rename", "trash"}));
 
-  QString pick = "delete";
+  QString pick = "newfolder";
   const auto openMenu = [&] {
     test::pickFromContextMenu(&t.view, t.view.visualRect(t.view.indexOfPath(folder)).center(), pick);
   };
-  openMenu();
-  EXPECT_EQ(verbs, QStringList({"delete"}));
-  EXPECT_TRUE(QDir(folder).exists());
-  // The flag decides: "rename" starts the label edit only when it stays set.
-  pick = "rename";
-  openMenu();
-  EXPECT_FALSE(t.view.isEditingLabel());
+  openMenu();  // not allowed: nothing made
+  EXPECT_FALSE(QDir(folder + "New Folder").exists());
   allow = true;
   openMenu();
+  EXPECT_TRUE(QDir(folder + "New Folder").exists());
+  EXPECT_EQ(t.view.selectedFolder(), folder + "New Folder/");
   EXPECT_TRUE(t.view.isEditingLabel());
-  EXPECT_EQ(verbs, QStringList({"delete", "rename", "rename"}));
+  if (auto* editor = t.view.findChild<QLineEdit*>()) {  // Escape: the name stays
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &escape);
+  }
+  ASSERT_TRUE(waitFor([&] { return !t.view.isEditingLabel(); }));
+
+  // "open" makes the folder clicked current; "rename" edits its label.
+  pick = "open";
+  openMenu();
+  EXPECT_EQ(t.view.selectedFolder(), folder);
+  pick = "rename";
+  openMenu();
+  EXPECT_TRUE(t.view.isEditingLabel());
+  EXPECT_EQ(seen, QStringList({"newfolder " + folder, "newfolder " + folder, "open " + folder, "rename " + folder}));
 }
 
 TEST_F(WidgetsTest, RenamingTheShownFolderByItsLabelRaisesTheChangeEvents) {

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace lvx::slideshow {
@@ -62,6 +64,26 @@ TEST(Options, OkWritesTheFiveValuesInOrder) {
   EXPECT_EQ(loadOptions(store), v);
 }
 
+TEST(Options, DeleteToTrashIsOnOnlyForAStoredT) {
+  struct Case {
+    const char* stored;
+    bool on;
+  } cases[] = {{nullptr, false}, {"F", false}, {"T", true}, {"True", false}, {"t", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "not stored");
+    settings::SettingsStore store;
+    if (c.stored) settings::write(store, keys::DeleteToTrash, QString::fromLatin1(c.stored));
+    EXPECT_EQ(loadOptions(store).deleteToTrash, c.on);
+  }
+  for (bool on : {true, false}) {
+    settings::SettingsStore store;
+    OptionsValues v;
+    v.deleteToTrash = on;
+    saveOptions(store, v);
+    EXPECT_EQ(settings::read(store, keys::DeleteToTrash), on ? "T" : "F");
+  }
+}
+
 class OptionsDialogTest : public ::testing::Test {
  protected:
   OptionsDialogTest() { test::ensureQApplication(); }
@@ -73,7 +95,11 @@ TEST_F(OptionsDialogTest, OpensOnTheSlideShowPageWithTheDefaults) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Sequence");
   EXPECT_EQ(dialog.JfPageControl1->tabText(dialog.JfPageControl1->currentIndex()), "SlideShow");
-  EXPECT_FALSE(dialog.JfPageControl1->isTabVisible(0));  // "General": empty
+  // "General": Delete moves pictures to the trash, off by default.
+  EXPECT_TRUE(dialog.JfPageControl1->isTabVisible(0));
+  EXPECT_EQ(dialog.JfPageControl1->tabText(0), "General");
+  EXPECT_EQ(dialog.TrashCheckBox->parentWidget(), dialog.JfPageControl1->widget(0));
+  EXPECT_FALSE(dialog.TrashCheckBox->isChecked());
   EXPECT_EQ(dialog.JfPageControl1->tabText(2), "Thumbnails");
   EXPECT_EQ(dialog.DelayUpDown->value(), 3);
   EXPECT_EQ(dialog.SequenceItems->checkedButton()->text(), "Random");
@@ -112,6 +138,7 @@ TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
     EXPECT_EQ(dialog.WidthUpDown->value(), 150);
     dialog.DelayUpDown->setValue(9);
     dialog.SequenceItems->button(2)->click();
+    dialog.TrashCheckBox->click();
     switch (how) {
       case Ok: dialog.OkButton->click(); break;
       case Cancel: dialog.CancelButton->click(); break;
@@ -124,12 +151,64 @@ TEST_F(OptionsDialogTest, EditsReachTheStoreOnlyThroughOk) {
     }
     EXPECT_FALSE(dialog.isVisible());
     if (how == Ok) {
-      EXPECT_EQ(loadOptions(s), (OptionsValues{9, 2, 75, 150, 100}));
+      EXPECT_EQ(loadOptions(s), (OptionsValues{9, 2, 75, 150, 100, true}));
+      EXPECT_EQ(settings::read(s, keys::DeleteToTrash), "T");
     } else {
       EXPECT_FALSE(s.modified());
       EXPECT_FALSE(s.exists("ThumbNailWidth"));
       EXPECT_FALSE(s.exists("DelaySeconds"));
+      EXPECT_FALSE(s.exists("DeleteToTrash"));
     }
+  }
+}
+
+// A number typed into a box is taken over only when it is a whole number
+// within the box's range; otherwise the value held before is saved.
+TEST_F(OptionsDialogTest, TypedNumbersOutsideTheRangeKeepTheValueHeldBefore) {
+  enum Box { Delay, Quality, Width, Height };
+  struct Case {
+    Box box;
+    const char* typed;
+    bool enter;  // ends the typing with Enter, which also presses "Ok"
+    OptionsValues saved;
+  } cases[] = {
+      {Delay, "250", false, {3, 1, 75, 100, 100}},
+      {Delay, "250", true, {3, 1, 75, 100, 100}},
+      {Delay, "0", false, {3, 1, 75, 100, 100}},
+      {Delay, "42", false, {42, 1, 75, 100, 100}},
+      {Delay, "42", true, {42, 1, 75, 100, 100}},
+      {Delay, "4x", false, {4, 1, 75, 100, 100}},  // only digits are typed
+      {Quality, "250", false, {3, 1, 75, 100, 100}},
+      {Quality, "101", true, {3, 1, 75, 100, 100}},
+      {Quality, "-5", false, {3, 1, 75, 100, 100}},
+      {Quality, "0", false, {3, 1, 0, 100, 100}},
+      {Width, "153", false, {3, 1, 75, 100, 100}},
+      {Width, "1500", true, {3, 1, 75, 100, 100}},
+      {Width, "103", false, {3, 1, 75, 103, 100}},  // within the range, though off the arrows' steps
+      {Height, "999", false, {3, 1, 75, 100, 100}},
+      {Height, "", false, {3, 1, 75, 100, 100}},
+      {Height, "150", true, {3, 1, 75, 100, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "box " << c.box << " typed \"" << c.typed << "\"" << (c.enter ? " Enter" : ""));
+    settings::SettingsStore s;
+    TForm4 dialog(s);
+    dialog.show();
+    QSpinBox* box = c.box == Delay     ? dialog.DelayUpDown
+                    : c.box == Quality ? dialog.QualityUpDown
+                    : c.box == Width   ? dialog.WidthUpDown
+                                       : dialog.HeightUpDown;
+    if (c.box >= Quality) dialog.JfPageControl1->setCurrentIndex(2);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    if (c.enter)
+      QTest::keyClick(box, Qt::Key_Return);
+    else
+      dialog.OkButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(loadOptions(s), c.saved);
   }
 }
 

@@ -1,9 +1,15 @@
 #include "slideshow/ui/Unit3.h"
 
+#include "support/image_compare.h"
 #include "support/qt_app.h"
+#include "support/sandbox.h"
+#include "slideshow/slide_decoder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -62,7 +68,7 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
   EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(ShowWindowTest, SurfaceDrawsNarrowPicturesCentredOnBlackAndStretchesWideOnes) {
+TEST_F(ShowWindowTest, SurfaceDrawsPicturesCentredOnBlackFittedKeepingTheirProportions) {
   form.Show();
   const QSize screen = form.screenSize();
   QImage small(100, 60, QImage::Format_RGB32);
@@ -76,14 +82,66 @@ TEST_F(ShowWindowTest, SurfaceDrawsNarrowPicturesCentredOnBlackAndStretchesWideO
   EXPECT_EQ(drawn.pixelColor(topLeft - QPoint(1, 1)), QColor(Qt::black));
   EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::black));
 
-  QImage wide(screen.width(), 10, QImage::Format_RGB32);
+  // Twice as wide as the screen and as tall: half the screen's height, with
+  // black above and below, never stretched over the whole screen.
+  QImage wide(2 * screen.width(), screen.height(), QImage::Format_RGB32);
   wide.fill(Qt::green);
   form.ResizePicture(wide.height(), wide.width());
-  EXPECT_TRUE(form.Image1->stretch());
   form.showPicture(wide);
   drawn = form.Image1->grab().toImage();
-  EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::green));
-  EXPECT_EQ(drawn.pixelColor(screen.width() - 1, screen.height() - 1), QColor(Qt::green));
+  const int top = screen.height() / 4;
+  EXPECT_EQ(drawn.pixelColor(0, top - 2), QColor(Qt::black));
+  EXPECT_EQ(drawn.pixelColor(0, top + 2), QColor(Qt::green));
+  EXPECT_EQ(drawn.pixelColor(screen.width() - 1, screen.height() - top - 3), QColor(Qt::green));
+  EXPECT_EQ(drawn.pixelColor(screen.width() - 1, screen.height() - top + 1), QColor(Qt::black));
+}
+
+// A screen of pixel ratio 2 (logical 640 x 400, 1280 x 800 pixels): this test
+// runs itself again in a process whose window system has such a screen.
+TEST(ShowWindowOnAHighResolutionScreen, OnePicturePixelLandsOnOneScreenPixel) {
+  if (qEnvironmentVariableIsEmpty("LVX_HIGH_RESOLUTION_RUN")) {
+    test::ensureQApplication();
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens":[{"name":"hi","x":0,"y":0,"width":640,"height":400,)"
+                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":2}]})");
+    config.close();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(QStringLiteral("LVX_HIGH_RESOLUTION_RUN"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("/proc/self/exe"),
+              {QStringLiteral("--gtest_filter=ShowWindowOnAHighResolutionScreen.OnePicturePixelLandsOnOneScreenPixel")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray out = run.readAll();
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    return;
+  }
+  test::ensureQApplication();
+  ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+  MainState state;
+  TForm3 form(state);
+  EXPECT_EQ(form.screenSize(), QSize(1280, 800));
+  // A checkerboard of single pixels as large as the screen: shown at its own
+  // size it must stay a checkerboard, not turn grey.
+  QImage board(1280, 800, QImage::Format_RGB32);
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x) board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  test::Sandbox box;
+  const slideshow::Slide slide =
+      slideshow::decodeSlide(box.write(QStringLiteral("board.png"), test::encodeWithQt(board, "png")), form.screenSize());
+  ASSERT_EQ(slide.picture.size(), QSize(1280, 800));
+  form.Show();
+  form.ResizePicture(slide.header.height, slide.header.width);
+  form.showPicture(slide.picture);
+  const QImage drawn = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(drawn.size(), QSize(1280, 800));
+  EXPECT_TRUE(test::firstDifferingPixel(drawn, board).isEmpty()) << test::firstDifferingPixel(drawn, board).toStdString();
+  form.hide();
 }
 
 }  // namespace

@@ -25,24 +25,30 @@ class SlideDecoderTest : public ::testing::Test {
   test::Sandbox box;
 };
 
-TEST_F(SlideDecoderTest, StretchedJpegDecodesAtAReducedScaleAndLooksTheSameOnTheScreen) {
+TEST_F(SlideDecoderTest, LargeJpegDecodesAtAReducedScaleAndIsFittedKeepingItsProportions) {
   const QString path = jpeg(QStringLiteral("wide.jpg"), QSize(2600, 1700));
   const Slide slide = decodeSlide(path, kScreen);
   EXPECT_EQ(slide.header.format, image::Format::Jpeg);
   EXPECT_EQ(QSize(slide.header.width, slide.header.height), QSize(2600, 1700));
   EXPECT_EQ(slide.decodedSize, QSize(1300, 850));
-  EXPECT_EQ(slide.picture.size(), kScreen);
-  // What a full-size decode stretched to the screen would show.
+  EXPECT_EQ(slide.picture.size(), QSize(1224, 800));
+  // What a full-size decode fitted to the screen would show.
   image::WorkImage full;
   ASSERT_TRUE(full.loadFromFile(path));
-  const QImage reference = full.image().scaled(kScreen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage reference = full.image().scaled(QSize(1224, 800), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   EXPECT_LT(test::meanChannelDifference(slide.picture, reference), 2.0);
 }
 
-TEST_F(SlideDecoderTest, NarrowerPictureKeepsItsFullSize) {
-  const Slide slide = decodeSlide(jpeg(QStringLiteral("narrow.jpg"), QSize(1279, 1000)), kScreen);
-  EXPECT_EQ(slide.decodedSize, QSize(1279, 1000));
-  EXPECT_EQ(slide.picture.size(), QSize(1279, 1000));
+TEST_F(SlideDecoderTest, UprightPictureIsFittedToTheScreensHeight) {
+  const Slide slide = decodeSlide(jpeg(QStringLiteral("upright.jpg"), QSize(1800, 2400)), kScreen);
+  EXPECT_EQ(slide.decodedSize, QSize(900, 1200));
+  EXPECT_EQ(slide.picture.size(), QSize(600, 800));
+}
+
+TEST_F(SlideDecoderTest, PictureThatFitsKeepsItsFullSize) {
+  const Slide slide = decodeSlide(jpeg(QStringLiteral("narrow.jpg"), QSize(1279, 799)), kScreen);
+  EXPECT_EQ(slide.decodedSize, QSize(1279, 799));
+  EXPECT_EQ(slide.picture.size(), QSize(1279, 799));
 }
 
 TEST_F(SlideDecoderTest, UnknownTypeAndFailedDecodeGiveNoPicture) {

@@ -1,7 +1,6 @@
 // A slide holds no more than the picture's budget: it is fitted to the
 // screen in the work image that decoded it (no second copy of a large
-// picture), a long strip keeps only what the screen shows, and a decode no
-// longer wanted stops between its rows.
+// picture), and a decode no longer wanted stops between its rows.
 
 #include "slideshow/slide_decoder.h"
 
@@ -29,39 +28,28 @@ class SlideMemoryTest : public ::testing::Test {
   test::Sandbox box;
 };
 
-TEST_F(SlideMemoryTest, AStretchedSlideIsFittedInTheWorkImageThatDecodedIt) {
-  // With alpha, so that a fit through a converted copy would show too.
-  QImage picture = test::makePicture(1700, 1100).convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < picture.height(); y += 7) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 128);
+TEST_F(SlideMemoryTest, ALargeSlideIsFittedInTheWorkImageThatDecodedIt) {
+  // With alpha, so that a fit through a converted copy would show too; a
+  // wide picture and a long strip.
+  for (const QSize size : {QSize(1700, 1100), QSize(1000, 20000)}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
+    QImage picture = test::makePicture(size.width(), size.height()).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); y += 7) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 128);
+    }
+    const QString path = png(QStringLiteral("alpha.png"), picture);
+    const Slide slide = decodeSlide(path, kScreen);
+    const QSize shown = shownSize(size, kScreen);
+    ASSERT_EQ(slide.picture.size(), shown);
+    EXPECT_EQ(slide.decodedSize, size);
+    // The work image's own resample, within the picture's budget.
+    image::WorkImage w;
+    ASSERT_TRUE(w.loadFromFile(path).ok);
+    ASSERT_TRUE(w.resample(shown.width(), shown.height()).ok);
+    EXPECT_TRUE(test::firstDifferingPixel(slide.picture, w.image()).isEmpty())
+        << test::firstDifferingPixel(slide.picture, w.image()).toStdString();
   }
-  const QString path = png(QStringLiteral("alpha.png"), picture);
-  const Slide slide = decodeSlide(path, kScreen);
-  ASSERT_EQ(slide.picture.size(), kScreen);
-  EXPECT_EQ(slide.decodedSize, picture.size());
-  // The work image's own resample, within the picture's budget.
-  image::WorkImage w;
-  ASSERT_TRUE(w.loadFromFile(path).ok);
-  ASSERT_TRUE(w.resample(kScreen.width(), kScreen.height()).ok);
-  EXPECT_TRUE(test::firstDifferingPixel(slide.picture, w.image()).isEmpty())
-      << test::firstDifferingPixel(slide.picture, w.image()).toStdString();
-}
-
-TEST_F(SlideMemoryTest, ALargeStripNarrowerThanTheScreenKeepsOnlyTheRowsItShows) {
-  // 1000 x 20000 (80 MB): drawn at its own size, centred, it shows rows
-  // 9600 to 10399.
-  QImage strip(1000, 20000, QImage::Format_RGB32);
-  for (int y = 0; y < strip.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
-    std::fill(row, row + strip.width(), qRgb(y & 0xFF, (y >> 8) & 0xFF, 90));
-  }
-  const Slide slide = decodeSlide(png(QStringLiteral("strip.png"), strip), kScreen);
-  EXPECT_EQ(slide.decodedSize, strip.size());
-  ASSERT_EQ(slide.picture.size(), QSize(1000, 800));
-  EXPECT_TRUE(test::firstDifferingPixel(slide.picture, strip.copy(0, 9600, 1000, 800)).isEmpty());
-  // On the screen it lands where the whole strip's rows would.
-  EXPECT_EQ(slideRect(slide.picture.size(), false, kScreen), QRect(140, 0, 1000, 800));
 }
 
 TEST_F(SlideMemoryTest, ADecodeNoLongerWantedStopsAndGivesNoPicture) {

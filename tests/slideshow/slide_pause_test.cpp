@@ -40,6 +40,20 @@ TEST(SlidePause, EndsOnTheFirstWholeSecondOfTheTickCountAtTheTarget) {
   }
 }
 
+TEST(SlidePause, AStopOrCloseRequestEndsItAtOnce) {
+  FakeShowClock clock;
+  FakeEventWait wait(clock);
+  wait.slice = 50;  // messages keep coming
+  clock.tick = 10000;
+  bool stopped = false;
+  wait.onWait = [&] {
+    if (wait.waits.size() == 3) stopped = true;  // Escape, a click or the main window's close
+  };
+  SlidePause(clock, wait).Sys_Timer(20, [&] { return stopped; });
+  EXPECT_EQ(wait.waits.size(), 3u);
+  EXPECT_EQ(clock.tick, 10150u);
+}
+
 TEST(SlidePause, ZeroSecondsReturnsAtOnce) {
   FakeShowClock clock;
   FakeEventWait wait(clock);

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include "platform/fs.h"
+
+#include <cstdio>
+
 #include <QSet>
 
 namespace lvx::slideshow {
@@ -137,13 +141,18 @@ TEST_F(SlideShowTest, NoFolderSelectedShowsNothing) {
 // A click on the picture and any close request of the window (Escape) act alike.
 class StopDuringPause : public SlideShowTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(StopDuringPause, HidesTheWindowAndNoFurtherPictureIsShown) {
+TEST_P(StopDuringPause, HidesTheWindowEndsThePauseAndNoFurtherPictureIsShown) {
   const bool click = GetParam();
   for (int i = 0; i < 5; ++i) picture(QStringLiteral("p%1.png").arg(i));
+  wait.slice = 100;  // messages keep coming: a pause is many waits
   bool stopped = false;
+  std::size_t waitsAtStop = 0;
+  std::uint64_t tickAtStop = 0;
   wait.onWait = [&] {
     if (window.pictures.size() == 3 && !stopped) {
       stopped = true;
+      waitsAtStop = wait.waits.size();
+      tickAtStop = clock.tick;
       if (click)
         window.Image1Click();
       else
@@ -151,13 +160,13 @@ TEST_P(StopDuringPause, HidesTheWindowAndNoFurtherPictureIsShown) {
       EXPECT_FALSE(window.visible);  // at once
     }
   };
-  play(kForward);
+  play(kForward, 20);
   EXPECT_EQ(shown(), QStringList({"p0.png", "p1.png", "p2.png"}));
   EXPECT_EQ(state.SlideShowRunning, 0);
   EXPECT_FALSE(window.visible);
-  // The third pause still ran its full length.
-  EXPECT_EQ(wait.waits.size(), 3u);
-  EXPECT_EQ(clock.tick % 1000, 0u);
+  // The third pause ended with the wait in which the stop came.
+  EXPECT_EQ(wait.waits.size(), waitsAtStop);
+  EXPECT_EQ(clock.tick, tickAtStop + 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickOrEscape, StopDuringPause, ::testing::Bool());
@@ -186,15 +195,42 @@ TEST_F(SlideShowTest, EachPictureIsDecodedOnceTheNextOneDuringThePause) {
   EXPECT_EQ(decodingDuringPause, QStringList({"b.png", "c.png", ""}));
 }
 
-TEST_F(SlideShowTest, PicturesAtLeastAsWideAsTheScreenAreStretchedOthersKeepTheirSize) {
-  picture("a.png", QSize(1280, 400));
-  picture("b.png", QSize(1279, 1000));
+TEST_F(SlideShowTest, PicturesLargerThanTheScreenAreFittedKeepingTheirProportionsOthersKeepTheirSize) {
+  picture("a.png", QSize(1600, 1200));  // a 4:3 photo on a 16:10 screen
+  picture("b.png", QSize(900, 1200));   // upright
+  picture("c.png", QSize(1280, 400));   // as wide as the screen, and fits
+  picture("d.png", QSize(101, 1601));   // tall and narrow
   play(kForward);
-  ASSERT_EQ(window.pictures.size(), 2u);
-  EXPECT_EQ(window.fits.back(), QSize(1279, 1000));
-  EXPECT_EQ(window.pictures[0].size(), QSize(1280, 800));  // fitted to the screen once, ahead of painting
-  EXPECT_EQ(window.pictures[1].size(), QSize(1279, 1000));
-  EXPECT_FALSE(window.stretch);
+  ASSERT_EQ(window.pictures.size(), 4u);
+  // Fitted to the screen once, ahead of painting.
+  EXPECT_EQ(window.pictures[0].size(), QSize(1067, 800));
+  EXPECT_EQ(window.pictures[1].size(), QSize(600, 800));
+  EXPECT_EQ(window.pictures[2].size(), QSize(1280, 400));
+  EXPECT_EQ(window.pictures[3].size(), QSize(50, 800));
+  EXPECT_EQ(window.fits.back(), QSize(101, 1601));  // the header's size
+}
+
+TEST_F(SlideShowTest, PicturesWhoseNamesAreNotUtf8AreLeftOutAndNamedOnceAfterTheShow) {
+  picture("a.png");
+  const QByteArray raw = QFile::encodeName(box.path()) + "caf\xE9.png";
+  picture("b.png");
+  {
+    // A copy of b.png under a name in Latin-1.
+    QFile same(box.file("b.png"));
+    same.open(QIODevice::ReadOnly);
+    const QByteArray bytes = same.readAll();
+    FILE* f = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f);
+    std::fclose(f);
+  }
+  bool visibleAtMessage = true;
+  prompts.onMessage = [&] { visibleAtMessage = window.visible; };
+  play(kForward);
+  EXPECT_EQ(shown(), QStringList({"a.png", "b.png"}));
+  EXPECT_EQ(prompts.messages, QStringList({unreadableNamesText({QFile::decodeName(raw)})}));
+  EXPECT_FALSE(visibleAtMessage);
+  EXPECT_EQ(lists.SlideShowList->size(), 2);
 }
 
 TEST_F(SlideShowTest, ClosingTheMainWindowDuringAPauseEndsTheShowWithoutTouchingTheList) {

@@ -59,10 +59,7 @@ class FakeShowWindow : public IShowWindow {
  public:
   explicit FakeShowWindow(MainState& state) : state_(state) {}
   QSize screenSize() const override { return screen; }
-  void ResizePicture(int height, int width) override {
-    fits.push_back(QSize(width, height));
-    stretch = fitSurface(height, width, screen).stretch;
-  }
+  void ResizePicture(int height, int width) override { fits.push_back(QSize(width, height)); }
   void showPicture(const QImage& p) override {
     picture = p;
     pictures.push_back(p);
@@ -84,7 +81,6 @@ class FakeShowWindow : public IShowWindow {
 
   QSize screen{1280, 800};
   bool visible = false;
-  bool stretch = false;
   int shows = 0;
   int closes = 0;
   QImage picture;
@@ -142,7 +138,8 @@ class SlideShowTest : public ::testing::Test {
   SlideLoader loader{decoder, wait};
   SlidePause pause{clock, wait};
   FakeShowWindow window{state};
-  SlideShow show{state, lists, settings, tree, pump, window, loader, pause};
+  test::RecordingPrompts prompts;
+  SlideShow show{state, lists, settings, tree, pump, prompts, window, loader, pause};
 
  private:
   std::map<QRgb, QString> names_;

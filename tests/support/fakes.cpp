@@ -33,6 +33,14 @@ bool RecordingPrompts::showMessageWithOption(const QString& text, const QString&
 
 void RecordingPrompts::showError(const QString& text) { errors << text; }
 
+bool RecordingPrompts::askYesNo(const QString& text) { return askYesNoCancel(text) == Answer::Yes; }
+
+IPrompts::Answer RecordingPrompts::askYesNoCancel(const QString& text) {
+  questions << text;
+  if (onMessage) onMessage();
+  return answer;
+}
+
 void FakeStatusBar::setPanelText(int panel, const QString& text) {
   panels_[panel] = text;
   writes << QString::number(panel) + QLatin1Char(':') + text;

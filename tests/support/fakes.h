@@ -35,7 +35,11 @@ class RecordingPrompts : public IPrompts {
   void showMessage(const QString& text) override;
   void showError(const QString& text) override;
   bool showMessageWithOption(const QString& text, const QString& option) override;
+  Answer askYesNoCancel(const QString& text) override;
+  bool askYesNo(const QString& text) override;  // Yes when `answer` is
   QStringList messages;
+  QStringList questions;             // the Yes/No/Cancel questions asked, in order
+  Answer answer = Answer::Cancel;    // the answer to every question
   QStringList options;        // the tick-box labels offered, in order
   bool tickOption = false;    // the answer to every tick box
   QStringList errors;

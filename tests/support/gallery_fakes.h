@@ -71,6 +71,19 @@ class FakeWizard : public gallery::IGalleryWizard {
   std::function<void()> onExecute;  // "the user's edits", run before the answer
 };
 
+// Answers the question before files are replaced with `answer`, noting each text.
+class ScriptedReplaceQuestion : public gallery::IReplaceQuestion {
+ public:
+  bool askReplace(const QString& text) override {
+    questions << text;
+    if (onAsk) onAsk();
+    return answer;
+  }
+  bool answer = false;
+  QStringList questions;
+  std::function<void()> onAsk;  // runs inside the question (a modal box serves messages)
+};
+
 // Answers the colour dialog with `answer` (nothing: cancelled), noting each start colour.
 class ScriptedColorDialog : public gallery::IColorDialog {
  public:

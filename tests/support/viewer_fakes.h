@@ -92,11 +92,10 @@ class ScriptedSaveAsDialog : public viewer::ISaveAsDialog {
 
 class FakePreviewDialogs : public viewer::IPreviewDialogs {
  public:
-  std::optional<QImage> run(viewer::PreviewSet set, const QImage& picture, bool trueColour, const QRect& selection,
+  std::optional<QImage> run(viewer::PreviewSet set, const QImage& picture, const QRect& selection,
                             const std::function<void(int)>& progress) override {
     sets.push_back(set);
     seenPicture = picture;
-    seenTrueColour = trueColour;
     seenSelection = selection;
     for (int p : {0, 50, 100}) progress(p);
     if (!result) return std::nullopt;
@@ -106,7 +105,6 @@ class FakePreviewDialogs : public viewer::IPreviewDialogs {
   std::function<QImage(const QImage&)> result;
   std::vector<viewer::PreviewSet> sets;
   QImage seenPicture;
-  bool seenTrueColour = false;
   QRect seenSelection;
 };
 

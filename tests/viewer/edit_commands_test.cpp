@@ -112,5 +112,38 @@ TEST(EditCommands, PasteReplacesThePictureOnlyWhenTheClipboardHoldsOne) {
   EXPECT_EQ(f.window.refits, 2);
 }
 
+TEST(EditCommands, TheCommandsThatChangeThePictureMarkItChangedAndUndoTakesThatBack) {
+  struct Case {
+    const char* name;
+    void (EditCommands::*command)();
+    QRect selection;
+    bool clipboardPicture;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"cut with a selection", &EditCommands::cut, QRect(5, 5, 10, 10), false, true},
+      {"cut without one", &EditCommands::cut, QRect(), false, false},
+      {"crop with a selection", &EditCommands::crop, QRect(5, 5, 10, 10), false, true},
+      {"crop without one", &EditCommands::crop, QRect(), false, false},
+      {"paste a picture", &EditCommands::paste, QRect(), true, true},
+      {"paste without one", &EditCommands::paste, QRect(), false, false},
+      {"copy", &EditCommands::copy, QRect(5, 5, 10, 10), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditFixture f;
+    f.window.selected = c.selection;
+    if (c.clipboardPicture) f.clipboard.img = test::makePicture(30, 20, Qt::red);
+    (f.edit.*c.command)();
+    EXPECT_EQ(f.doc.modified, c.changes);
+    if (!c.changes) continue;
+    f.edit.undo();  // back to the picture the file holds
+    EXPECT_FALSE(f.doc.modified);
+    // The changed picture again (undo of an undo is the same undo state):
+    f.doc.change(test::makePicture(10, 10));
+    EXPECT_TRUE(f.doc.modified);
+  }
+}
+
 }  // namespace
 }  // namespace lvx::viewer

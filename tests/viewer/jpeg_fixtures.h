@@ -7,6 +7,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+
+#include <libexif/exif-data.h>
+
+#include <cstring>
+#include <optional>
 
 namespace lvx::viewer::testing {
 
@@ -56,4 +62,59 @@ inline QByteArray profileBytes(int n, char seed) {
   return b;
 }
 
+// A segment with `marker` around `payload`.
+inline QByteArray segmentOf(int marker, const QByteArray& payload) {
+  const int total = static_cast<int>(payload.size()) + 2;
+  return QByteArray("\xFF", 1) + char(marker) + char(total >> 8) + char(total & 0xFF) + payload;
+}
+
+// An EXIF segment read back with libexif.
+class ReadExif {
+ public:
+  explicit ReadExif(const QByteArray& segment) {
+    if (segment.size() > 4) data_ = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(segment.constData()) + 4,
+                                                     static_cast<unsigned>(segment.size() - 4));
+  }
+  ~ReadExif() {
+    if (data_) exif_data_unref(data_);
+  }
+  ReadExif(const ReadExif&) = delete;
+  ReadExif& operator=(const ReadExif&) = delete;
+
+  bool ok() const { return data_ && data_->ifd[EXIF_IFD_0]->count > 0; }
+  // A SHORT or LONG tag's value; -1 when absent.
+  long number(ExifIfd ifd, ExifTag tag) const {
+    ExifEntry* e = data_ ? exif_content_get_entry(data_->ifd[ifd], tag) : nullptr;
+    if (!e || !e->data) return -1;
+    const ExifByteOrder order = exif_data_get_byte_order(data_);
+    if (e->format == EXIF_FORMAT_SHORT) return exif_get_short(e->data, order);
+    if (e->format == EXIF_FORMAT_LONG) return static_cast<long>(exif_get_long(e->data, order));
+    return -1;
+  }
+  QString text(ExifIfd ifd, ExifTag tag) const {
+    ExifEntry* e = data_ ? exif_content_get_entry(data_->ifd[ifd], tag) : nullptr;
+    if (!e || !e->data || e->format != EXIF_FORMAT_ASCII) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(e->data), static_cast<int>(strnlen(reinterpret_cast<const char*>(e->data), e->size)));
+  }
+  // The thumbnail's bytes (IFD 1); empty when none.
+  QByteArray thumbnail() const {
+    if (!data_ || !data_->data) return {};
+    return QByteArray(reinterpret_cast<const char*>(data_->data), static_cast<qsizetype>(data_->size));
+  }
+
+ private:
+  ExifData* data_ = nullptr;
+};
+
 }  // namespace lvx::viewer::testing
+
+namespace lvx::test {
+
+// A JPEG file's picture at full size (null when it does not decode).
+inline QImage decodeJpeg(const QByteArray& bytes) {
+  const auto decoded = image::jpeg::decode(
+      {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}, 1);
+  return decoded ? *decoded : QImage();
+}
+
+}  // namespace lvx::test

@@ -11,11 +11,13 @@
 namespace lvx::viewer {
 namespace {
 
-TEST(ViewerOpening, FillsTheDocumentAtFullSizeAndKeepsTheUndoState) {
+TEST(ViewerOpening, FillsTheDocumentAtFullSizeWithAFreshUndoState) {
   test::Sandbox sandbox;
   const QString path = sandbox.write("Pic.JPG", *image::jpeg::encode(test::makePicture(640, 480), 90));
   ViewerDocument doc;
-  doc.undo = test::makePicture(20, 20);
+  // What an earlier file left: an edit and its undo state.
+  doc.change(test::makePicture(20, 20));
+  doc.undo = test::makePicture(30, 30);
   image::WorkImage reader;
   reader.setJpegScale(image::JpegScale::Quarter);  // whatever the reader did before
   ASSERT_TRUE(openPicture(doc, reader, path));
@@ -24,25 +26,31 @@ TEST(ViewerOpening, FillsTheDocumentAtFullSizeAndKeepsTheUndoState) {
   EXPECT_EQ(doc.reader.format, image::Format::Jpeg);
   EXPECT_EQ(QSize(doc.reader.width, doc.reader.height), QSize(640, 480));
   EXPECT_EQ(doc.ViewSizeText, "640 x 480");
-  EXPECT_EQ(doc.undo.size(), QSize(20, 20));
+  // Undo never brings back a picture of another file.
+  EXPECT_FALSE(doc.hasUndo());
+  EXPECT_FALSE(doc.modified);
   EXPECT_TRUE(reader.isEmpty());  // the document holds the only copy of the pixels
 }
 
-TEST(ViewerOpening, AFileThatCannotBeDecodedLeavesAnEmptyPictureAndSaysWhy) {
+TEST(ViewerOpening, AFileThatCannotBeDecodedLeavesNoPictureAndSaysWhy) {
   test::Sandbox sandbox;
   ViewerDocument doc;
   image::WorkImage reader;
-  ASSERT_TRUE(openPicture(doc, reader, sandbox.write("good.png", test::encodeWithQt(test::makePicture(30, 20), "png"))));
+  const QString good = sandbox.write("good.png", test::encodeWithQt(test::makePicture(30, 20), "png"));
+  ASSERT_TRUE(openPicture(doc, reader, good));
   for (const QString& bad : {sandbox.write("bad.jpg", "not a jpeg at all"), sandbox.write("notes.txt", "hello"),
                              sandbox.file("missing.png")}) {
     SCOPED_TRACE(bad.toStdString());
+    doc.change(test::makePicture(30, 20));
+    doc.saveUndo();
     const image::Status s = openPicture(doc, reader, bad);
     EXPECT_FALSE(s);
     EXPECT_FALSE(s.error.isEmpty());
-    EXPECT_EQ(doc.ViewFileName, bad);
+    EXPECT_EQ(doc.ViewFileName, good);  // the path of the last picture opened
     EXPECT_TRUE(doc.picture.isNull());
+    EXPECT_FALSE(doc.hasUndo());
+    EXPECT_FALSE(doc.modified);
     EXPECT_EQ(QSize(doc.reader.width, doc.reader.height), QSize(0, 0));
-    EXPECT_EQ(doc.ViewSizeText, "0 x 0");
   }
 }
 

@@ -41,7 +41,7 @@ TEST_F(PictureOpenerTest, AnOpenAskedForDuringALargeDecodeStopsItAndFollows) {
   std::optional<image::Status> nested = image::Status::success();
   bool servedInsideTheDecode = false;
   pump.at(1, [&] {
-    servedInsideTheDecode = doc.ViewFileName == large && doc.picture.isNull();
+    servedInsideTheDecode = doc.picture.isNull() && reader.isEmpty();
     nested = opener.open(next);  // Enter on another picture meanwhile
   });
   const std::optional<image::Status> opened = opener.open(large);

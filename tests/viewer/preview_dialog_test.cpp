@@ -34,8 +34,8 @@ struct Caller {
   explicit Caller(QImage p) : picture(std::move(p)) {}
   QImage picture;
   QImage undo;
-  bool run(IPreviewDialogs& dialogs, PreviewSet set, bool trueColour = true, QRect selection = {}) {
-    const auto result = dialogs.run(set, picture, trueColour, selection, [this](int p) { progress.push_back(p); });
+  bool run(IPreviewDialogs& dialogs, PreviewSet set, QRect selection = {}) {
+    const auto result = dialogs.run(set, picture, selection, [this](int p) { progress.push_back(p); });
     if (!result) return false;
     undo = picture;
     picture = *result;
@@ -81,9 +81,9 @@ TEST_F(PreviewDialogTest, RefusesEightBitAndOnePixelPicturesWithoutShowingAnythi
       }
     });
   };
-  Caller eightBit{photo()};
+  Caller eightBit{photo().convertToFormat(QImage::Format_Indexed8)};
   watch();
-  EXPECT_FALSE(eightBit.run(dialogs, PreviewSet::ColorAdjust, false));
+  EXPECT_FALSE(eightBit.run(dialogs, PreviewSet::ColorAdjust));
   Caller tiny{photo(1, 1)};
   watch();
   EXPECT_FALSE(tiny.run(dialogs, PreviewSet::Effects));
@@ -213,7 +213,7 @@ TEST_F(PreviewDialogTest, SelectionIsAllTheDialogShowsAndChanges) {
     shown = d.resultPreview().size();
     d.JfBitBtn2->click();
   });
-  ASSERT_TRUE(viewer.run(dialogs, PreviewSet::ColorAdjust, true, selection));
+  ASSERT_TRUE(viewer.run(dialogs, PreviewSet::ColorAdjust, selection));
   EXPECT_EQ(shown, selection.size());  // small enough to be shown at full size
   for (int y = 0; y < 150; y += 3)
     for (int x = 0; x < 200; x += 3)

@@ -4,7 +4,6 @@
 
 #include "viewer/preview_pages.h"
 #include "viewer/preview_session.h"
-#include "viewer/true_colour.h"
 
 #include "support/image_compare.h"
 #include "support/qstring_printer.h"
@@ -26,32 +25,27 @@ QImage filled(int w, int h, QImage::Format format = QImage::Format_RGB32) {
   return img.convertToFormat(format);
 }
 
-TEST(PreviewSession, OpensOnlyForTrueColourPicturesOfAtLeastTwoPixels) {
+TEST(PreviewSession, OpensOnlyForTrueColourPicturesOfAtLeastTwoPixelsAndSaysWhyNot) {
   struct Case {
     const char* name;
     QImage picture;
-    bool trueColour;
-    bool opens;
+    const char* because;  // a part of the refusal; nullptr: it opens
   };
   const Case cases[] = {
-      {"24-bit 100 x 80", filled(100, 80), true, true},
-      {"8-bit picture", filled(100, 80), false, false},
-      {"indexed pixels", filled(100, 80, QImage::Format_Indexed8), true, false},
-      {"1 x 1", filled(1, 1), true, false},
-      {"2 x 1", filled(2, 1), true, true},
-      {"1 x 2", filled(1, 2), true, true},
-      {"no picture", QImage(), true, false},
+      {"24-bit 100 x 80", filled(100, 80), nullptr},
+      {"indexed pixels", filled(100, 80, QImage::Format_Indexed8), "8 bits per pixel"},
+      {"1 x 1", filled(1, 1), "this picture is 1 x 1"},
+      {"2 x 1", filled(2, 1), nullptr},
+      {"1 x 2", filled(1, 2), nullptr},
+      {"no picture", QImage(), "no picture"},
   };
-  for (const Case& c : cases) EXPECT_EQ(previewDialogOpens(c.picture, c.trueColour), c.opens) << c.name;
-}
-
-TEST(PreviewSession, TrueColourFollowsTheBitsPerPixelTheReaderReported) {
-  const std::pair<int, bool> cases[] = {{1, false}, {4, false}, {8, false}, {16, true},
-                                        {24, true}, {32, true}, {48, true}, {0, true}};
-  for (const auto& [bits, expected] : cases) {
-    image::Params reader;
-    reader.bitsPerPixel = bits;
-    EXPECT_EQ(trueColour(reader), expected) << bits << " bits";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString refusal = previewRefusal(c.picture);
+    if (!c.because)
+      EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    else
+      EXPECT_TRUE(refusal.contains(QLatin1String(c.because))) << refusal.toStdString();
   }
 }
 

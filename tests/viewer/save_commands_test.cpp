@@ -13,6 +13,7 @@
 #include "support/viewer_fakes.h"
 #include "viewer/viewer_opening.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,10 @@ struct SaveFixture {
     const QString path = sandbox.write(name, jpeg ? *image::jpeg::encode(picture, 95) : test::encodeWithQt(picture, "png"));
     image::WorkImage reader;
     openPicture(doc, reader, path);
-    if (doc.picture.isNull()) doc.picture = picture;  // names without a decoder
+    if (doc.picture.isNull()) {  // names without a decoder
+      doc.ViewFileName = path;
+      doc.startWith(picture);
+    }
     return path;
   }
 };
@@ -75,12 +79,19 @@ TEST(SaveCommand, WritesByTheExtensionIgnoringCaseAndRefreshesTheThumbnail) {
     const QString path = f.open(c.name);
     // Every source is PNG bytes (or JPEG for .jpg): a write shows as a new format.
     const QByteArray before = readAll(path);
-    f.doc.picture = test::makePicture(64, 48, Qt::blue);
-    f.commands.save();
+    f.doc.change(test::makePicture(64, 48, Qt::blue));
+    const bool saved = f.commands.save();
     if (c.written == image::Format::Unknown) {
+      // Told, and nothing changes: the picture stays changed for Save As.
+      EXPECT_FALSE(saved);
       EXPECT_EQ(readAll(path), before);
       EXPECT_TRUE(f.refreshed.isEmpty());
+      EXPECT_EQ(f.prompts.messages, QStringList({cannotSaveMessage(QFileInfo(path).fileName())}));
+      EXPECT_TRUE(f.doc.modified);
     } else {
+      EXPECT_TRUE(saved);
+      EXPECT_FALSE(f.doc.modified);
+      EXPECT_TRUE(f.prompts.messages.isEmpty());
       EXPECT_NE(readAll(path), before);
       EXPECT_EQ(formatOnDisk(path, c.written), c.written);
       EXPECT_EQ(f.refreshed, QStringList({path}));
@@ -88,7 +99,6 @@ TEST(SaveCommand, WritesByTheExtensionIgnoringCaseAndRefreshesTheThumbnail) {
       ASSERT_TRUE(check.loadFromFile(path, c.written));
       EXPECT_EQ(check.image().size(), QSize(64, 48));
     }
-    EXPECT_TRUE(f.prompts.messages.isEmpty());
     EXPECT_TRUE(f.prompts.errors.isEmpty());
   }
 }
@@ -97,6 +107,7 @@ TEST(SaveCommand, JpegIsAlwaysWrittenAtEighty) {
   SaveFixture f;
   settings::write(f.store, SaveJpegQuality, 30);
   const QString path = f.open("Photo.JPG");
+  f.doc.change(test::makePicture(64, 48, Qt::red));
   f.commands.save();
   EXPECT_EQ(readAll(path), *image::jpeg::encode(f.doc.picture, 80));  // no metadata in this file
 }
@@ -106,11 +117,73 @@ TEST(SaveCommand, MetafilesAreNotWrittenAndNotRefreshed) {
     SaveFixture f;
     const QString path = f.sandbox.write(name, "metafile bytes");
     f.doc.ViewFileName = path;
-    f.doc.picture = test::makePicture(20, 20);
-    f.commands.save();
+    f.doc.change(test::makePicture(20, 20));
+    EXPECT_FALSE(f.commands.save());
     EXPECT_EQ(readAll(path), "metafile bytes");
     EXPECT_TRUE(f.refreshed.isEmpty());
-    EXPECT_EQ(f.prompts.messages, QStringList({kMetafileNotSaved}));
+    EXPECT_EQ(f.prompts.messages,
+              QStringList({QStringLiteral("Lumivex cannot save %1 in this format. Use Save As.").arg(name)}));
+  }
+}
+
+TEST(SaveCommand, AnUnchangedPictureWritesNothing) {
+  // Opened and saved without an edit: a JPEG would lose quality for nothing.
+  for (const char* name : {"photo.jpg", "drawing.png", "icon.jpe"}) {
+    SCOPED_TRACE(name);
+    SaveFixture f;
+    const QString path = f.open(name);
+    const QByteArray before = readAll(path);
+    const QDateTime written = QFileInfo(path).lastModified();
+    EXPECT_TRUE(f.commands.save());
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_TRUE(f.refreshed.isEmpty());
+    EXPECT_TRUE(f.prompts.messages.isEmpty());
+  }
+  // Saved once, the picture is what the file holds: a second Save writes nothing.
+  SaveFixture f;
+  const QString path = f.open("twice.png");
+  f.doc.saveUndo();
+  f.doc.change(test::makePicture(64, 48, Qt::green));
+  f.commands.save();
+  f.commands.save();
+  EXPECT_EQ(f.refreshed, QStringList({path}));
+  // Undo brings back a picture the file no longer holds: Save writes again.
+  f.doc.restoreUndo();
+  EXPECT_TRUE(f.doc.modified);
+}
+
+TEST(SaveCommand, ClosingAChangedPictureAsksToSaveIt) {
+  struct Case {
+    const char* name;
+    bool changed;
+    IPrompts::Answer answer;
+    bool mayClose;
+    bool written;
+    QStringList messages;
+  };
+  const Case cases[] = {
+      {"unchanged.png", false, IPrompts::Answer::Cancel, true, false, {}},
+      {"yes.png", true, IPrompts::Answer::Yes, true, true, {}},
+      {"no.png", true, IPrompts::Answer::No, true, false, {}},
+      {"cancel.png", true, IPrompts::Answer::Cancel, false, false, {}},
+      // Yes on a name Save cannot write: told why, and the picture stays.
+      {"yes.ico", true, IPrompts::Answer::Yes, false, false,
+       {"Lumivex cannot save yes.ico in this format. Use Save As."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveFixture f;
+    const QString path = f.open(c.name);
+    const QByteArray before = readAll(path);
+    if (c.changed) f.doc.change(test::makePicture(64, 48, Qt::blue));
+    f.prompts.answer = c.answer;
+    EXPECT_EQ(f.commands.confirmClose(), c.mayClose);
+    EXPECT_EQ(f.prompts.questions,
+              c.changed ? QStringList({QStringLiteral("Save changes to %1?").arg(c.name)}) : QStringList());
+    EXPECT_EQ(readAll(path) != before, c.written);
+    EXPECT_EQ(f.refreshed.size(), c.written ? 1 : 0);
+    EXPECT_EQ(f.prompts.messages, c.messages);
   }
 }
 
@@ -122,7 +195,7 @@ TEST(SaveCommand, AFailedWriteIsReportedAndNothingIsRefreshed) {
     SaveFixture f;
     const QString path = f.open("pics/pic.png");
     const QByteArray before = readAll(path);
-    f.doc.picture = test::makePicture(64, 48, Qt::blue);
+    f.doc.change(test::makePicture(64, 48, Qt::blue));
     const QString folder = QFileInfo(path).absolutePath();
     if (fault == Fault::ReadOnlyFolder)
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -150,7 +223,7 @@ TEST(SaveCommand, AWriteThatFailsHalfWayLeavesTheOldFileIntact) {
   QImage noise(600, 400, QImage::Format_RGB32);
   for (int y = 0; y < noise.height(); ++y)
     for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x ^ y) % 239));
-  f.doc.picture = noise;
+  f.doc.change(noise);
 
   // Files may not grow past 64 KB for the moment: the write stops half-way,
   // as on a full disk.
@@ -200,7 +273,7 @@ TEST(SaveAsCommand, ThenSaveWritesToTheOpenedFileNotTheSaveAsTarget) {
   f.commands.saveAs();
   EXPECT_EQ(formatOnDisk(target, image::Format::Bmp), image::Format::Bmp);
   const QByteArray targetBytes = readAll(target);
-  f.doc.picture = test::makePicture(64, 48, Qt::green);
+  f.doc.change(test::makePicture(64, 48, Qt::green));
   f.commands.save();
   EXPECT_EQ(readAll(target), targetBytes);
   EXPECT_EQ(f.refreshed, QStringList({target, path}));
@@ -238,14 +311,18 @@ TEST(SaveCommand, KeepsExifAndIccWithOrientationSetToNormal) {
   image::WorkImage reader;
   ASSERT_TRUE(openPicture(f.doc, reader, path));
   ASSERT_EQ(f.doc.picture.size(), QSize(48, 64));  // shown upright
+  f.doc.modified = true;  // as after an edit
   f.commands.save();
 
   const QByteArray saved = readAll(path);
   const JpegMetadata kept = jpegMetadataFromBytes(saved);
-  EXPECT_EQ(kept.exif, testing::exifSegment(1, 48, 64));
-  EXPECT_TRUE(kept.exif.contains("TestCam"));
-  ASSERT_EQ(kept.icc.size(), 1u);
-  EXPECT_EQ(kept.icc[0], icc);
+  ASSERT_EQ(kept.segments.size(), 3u);  // JFIF, EXIF, ICC
+  const testing::ReadExif exif(kept.exif());
+  EXPECT_EQ(exif.number(EXIF_IFD_0, EXIF_TAG_ORIENTATION), 1);
+  EXPECT_EQ(exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), 48);
+  EXPECT_EQ(exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), 64);
+  EXPECT_EQ(exif.text(EXIF_IFD_0, EXIF_TAG_MAKE), "TestCam");
+  EXPECT_EQ(kept.segments[2], icc);
   // Opened again it is upright once, not turned a second time.
   ViewerDocument again;
   ASSERT_TRUE(openPicture(again, reader, path));
@@ -260,10 +337,16 @@ TEST(SaveCommand, KeepsTheExifOfARealCameraStyleFile) {
   ASSERT_TRUE(openPicture(f.doc, reader, path));
   const QSize upright = f.doc.picture.size();
   const JpegMetadata original = readJpegMetadata(source);
-  ASSERT_FALSE(original.exif.isEmpty());
+  ASSERT_FALSE(original.exif().isEmpty());
+  f.doc.modified = true;  // as after an edit
   f.commands.save();
   const JpegMetadata kept = readJpegMetadata(path);
-  EXPECT_EQ(kept.exif, uprightExif(original.exif, upright));
+  ASSERT_EQ(kept.segments.size(), original.segments.size());
+  const testing::ReadExif before(original.exif()), after(kept.exif());
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ(before.number(EXIF_IFD_0, EXIF_TAG_ORIENTATION), 6);
+  EXPECT_EQ(after.number(EXIF_IFD_0, EXIF_TAG_ORIENTATION), 1);
+  EXPECT_EQ(after.text(EXIF_IFD_0, EXIF_TAG_MAKE), before.text(EXIF_IFD_0, EXIF_TAG_MAKE));
   const QByteArray saved = readAll(path);
   const auto header =
       image::jpeg::readHeader({reinterpret_cast<const std::uint8_t*>(saved.constData()), std::size_t(saved.size())});

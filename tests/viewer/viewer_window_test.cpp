@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -175,9 +176,16 @@ TEST_F(ViewerFixture, ResizeThroughTheMenuUsesTheImageAreaAndStoresTheChoices) {
       dialog->JfBitBtn2->click();
     });
     form.JfMenuItem32->trigger();
-    form.close();
+    // The resized picture is not saved: closing asks, and No leaves the file.
+    QTimer::singleShot(0, &form, [&] {
+      whenModal([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::No)->click();
+      });
+      form.close();
+    });
   });
   form.open(path);
+  EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(shownSize, "50 %");
   EXPECT_EQ(shownFit, "Both");
   EXPECT_EQ(shownCurrent, "640 x 480");

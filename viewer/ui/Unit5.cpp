@@ -51,7 +51,7 @@ TForm5::TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
     ownPreviewDialogs_ = std::make_unique<PreviewDialogs>(this);
     previewDialogs = ownPreviewDialogs_.get();
   }
-  preview_ = std::make_unique<PreviewCommand>(Doc, window, previewDialogs, pump_);
+  preview_ = std::make_unique<PreviewCommand>(Doc, window, previewDialogs, pump_, prompts_);
   save_ = std::make_unique<SaveCommands>(Doc, settings_, SaveImageEnDialog1, prompts_, std::move(upDateThumbNail));
   // An open stops when the window it belongs to has closed meanwhile.
   opener_ = std::make_unique<PictureOpener>(Doc, ImageEnIO1, pump_, [this] {
@@ -110,6 +110,8 @@ void TForm5::open(const QString& path) {
     return image::deferUntilDecodeEnds([this, path] {
       if (!parentWidget() || parentWidget()->isVisible()) open(path);  // not once the owner has closed
     });
+  // Opened again while it is up: the changed picture there is asked about first.
+  if (isVisible() && !save_->confirmClose()) return;
   ImageEnView1->setPicture(QImage());  // the old picture goes before the new one is decoded
   ownerShownAtOpen_ = parentWidget() && parentWidget()->isVisible();
   const std::optional<image::Status> result = opener_->open(path);
@@ -118,23 +120,38 @@ void TForm5::open(const QString& path) {
     return;
   }
   const image::Status& opened = *result;
+  if (!opened) {
+    // No viewer for a picture that is not there.
+    hide();
+    prompts_.showMessage(QStringLiteral("The picture could not be opened.\n%1").arg(opened.error));
+    image::runDeferredWork();
+    return;
+  }
   JfStatusBar1->showText();
   ImageEnView1->showNewPicture(Doc.picture);
   applyGeometry(openingGeometry(geometry_, QSize(Doc.reader.width, Doc.reader.height), screenSize()));
   setWindowTitle(QString::fromLatin1(kCaption));
   JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
   JfStatusBar1->setPanelText(3, Doc.ViewFileName);
-  if (!opened) prompts_.showMessage(QStringLiteral("The picture could not be opened.\n%1").arg(opened.error));
   if (isVisible()) return;  // opened again from inside the viewer: it is up already
   centreOnOwner();
   ImageEnView1->setFocus();
+  // The main window waits; other windows (the help window) stay usable.
+  setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   exec();
   image::runDeferredWork();  // what was asked for while the picture decoded
+}
+
+void TForm5::reject() {
+  // Every way of closing (Exit, Escape, the close button, the system's
+  // close command) comes here: a changed picture is asked about first.
+  if (save_->confirmClose()) QDialog::reject();
 }
 
 void TForm5::ResizeForm() {
   JfStatusBar1->showText();
   applyGeometry(refitGeometry(geometry_, Doc.picture.size(), screenSize()));
+  if (isVisible()) keepOnScreen();
   Doc.ViewSizeText = sizeText(Doc.picture.size());
   JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
   JfStatusBar1->setPanelText(3, Doc.ViewFileName);
@@ -186,15 +203,29 @@ void TForm5::centreOnOwner() {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QScreen* s = owner ? owner->screen() : screen();
   if (!s) return;
-  const QRect area = s->availableGeometry();
   QRect r(QPoint(0, 0), size());
-  r.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
-  // Kept on the screen, its top-left corner first.
+  r.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : s->availableGeometry().center());
+  move(r.topLeft());
+  keepOnScreen(s);
+}
+
+void TForm5::keepOnScreen(const QScreen* on) {
+  const QScreen* s = on ? on : screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  // The frame the window system draws around the client area, as it is now.
+  const QRect client = QWidget::geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                       outer.bottom() - client.bottom());
+  QRect r(outer.topLeft(), size().grownBy(frame));
+  // The whole window on its screen; one larger than the screen keeps its
+  // top-left corner (with the title bar) on it.
   if (r.right() > area.right()) r.moveRight(area.right());
   if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
   if (r.left() < area.left()) r.moveLeft(area.left());
   if (r.top() < area.top()) r.moveTop(area.top());
-  move(r.topLeft());
+  if (r.topLeft() != outer.topLeft()) move(r.topLeft());
 }
 
 // --- the window's port for the commands ------------------------------------------------------

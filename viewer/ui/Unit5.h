@@ -42,6 +42,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPrinter;
+class QScreen;
 
 namespace lvx::viewer {
 
@@ -62,6 +63,9 @@ class TForm5 : public QDialog, private IViewerWindow {
 
   // The commands behind Help ▸ Contents and Search Help (none: they do nothing).
   void setHelpCommands(help::HelpCommands* commands) { helpCommands_ = commands; }
+  // Where saves note their temporary files, so that the next start removes
+  // those of a killed run (none: not noted).
+  void setSaveLog(image::TemporaryLog* log) { save_->setTemporaryLog(log); }
 
   // Opens `path`: decodes it, sizes the window to it and shows it modally;
   // returns when the viewer is closed.
@@ -133,6 +137,9 @@ class TForm5 : public QDialog, private IViewerWindow {
   void FormResize();
   void FormKeyDown(int key);
 
+  // Closing: a changed picture asks whether to save it first.
+  void reject() override;
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +162,9 @@ class TForm5 : public QDialog, private IViewerWindow {
   QSize screenSize() const;
   QSize screenDpi() const;
   void centreOnOwner();
+  // Moves the window, frame included, wholly onto the screen it is on
+  // (`on` when given).
+  void keepOnScreen(const QScreen* on = nullptr);
 
   settings::SettingsStore& settings_;
   widgets::QtPrompts prompts_;

@@ -113,9 +113,9 @@ void PreviewDialog::refresh() {
   }
 }
 
-std::optional<QImage> PreviewDialogs::run(PreviewSet set, const QImage& picture, bool trueColour,
-                                          const QRect& selection, const std::function<void(int percent)>& progress) {
-  if (!previewDialogOpens(picture, trueColour)) return std::nullopt;
+std::optional<QImage> PreviewDialogs::run(PreviewSet set, const QImage& picture, const QRect& selection,
+                                          const std::function<void(int percent)>& progress) {
+  if (!previewRefusal(picture).isEmpty()) return std::nullopt;
   const PreviewSession session(picture, selection, kPreviewBox);
   PreviewDialog dialog(set, session, parent_);
   if (const auto last = lastPage_.find(set); last != lastPage_.end()) dialog.setCurrentPage(last->second);

@@ -58,7 +58,7 @@ class PreviewDialog : public QDialog {
 class PreviewDialogs : public IPreviewDialogs {
  public:
   explicit PreviewDialogs(QWidget* parent) : parent_(parent) {}
-  std::optional<QImage> run(PreviewSet set, const QImage& picture, bool trueColour, const QRect& selection,
+  std::optional<QImage> run(PreviewSet set, const QImage& picture, const QRect& selection,
                             const std::function<void(int percent)>& progress) override;
 
  private:
