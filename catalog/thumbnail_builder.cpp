@@ -325,6 +325,7 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
   // The record is made only now: a command run while the decode served
   // messages may have closed the catalog or catalogued this very picture.
   if (!table_.isOpen() && !openTable()) return;
+  state_.LocateOptions = catalog::LocateOptions::none();
   if (table_.locate(path, state_.LocateOptions)) return;
   table_.append();
   table_.edit();

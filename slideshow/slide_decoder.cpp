@@ -44,7 +44,8 @@ Slide decodeSlide(const QString& path, QSize screen, image::Interrupt* interrupt
     // a large picture.
     const QSize shown = denominator == 1 ? shownSize(work.image().size(), screen)
                                          : shownSize(QSize(slide.header.width, slide.header.height), screen);
-    if (!shown.isEmpty() && work.image().size() != shown) decoded = work.resample(shown.width(), shown.height());
+    if (!shown.isEmpty() && work.image().size() != shown)
+      decoded = work.resampleForDisplay(shown.width(), shown.height());
   }
   if (!decoded) {
     slide.decodedSize = QSize();

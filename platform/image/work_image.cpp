@@ -158,6 +158,21 @@ Status WorkImage::resample(int width, int height) {
   return Status::success();
 }
 
+Status WorkImage::resampleForDisplay(int width, int height) {
+  if (std::int64_t(image_.width()) * image_.height() >= kInterruptFromPixels) return resample(width, height);
+  if (image_.isNull()) return Status::failure(QStringLiteral("There is no picture to resample"));
+  if (width < 1 || height < 1) return Status::failure(QStringLiteral("The new size must be at least 1 x 1"));
+  if (!pixelCountOk(width, height))
+    return Status::failure(QStringLiteral("The new size is larger than %1").arg(QLatin1String(kMaxPixelsText)),
+                           Failure::Refused);
+  QImage out = image_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (out.isNull()) return Status::failure(QStringLiteral("Resampling failed"));
+  image_ = qtcodec::normalise(std::move(out));
+  params_.width = image_.width();
+  params_.height = image_.height();
+  return Status::success();
+}
+
 Status WorkImage::saveToFile(const QString& path) {
   const QString extension = extensionOf(path);
   const Format f = writeFormatForExtension(extension);

@@ -110,6 +110,11 @@ class WorkImage {
   // leaves the work image empty.
   Status resample(int width, int height);
 
+  // Resamples for the screen: a picture below kInterruptFromPixels with Qt's
+  // smooth filter (fast, and a copy of it is small), a larger one as
+  // resample() does (in place, within the budget, asking the interrupt).
+  Status resampleForDisplay(int width, int height);
+
   // --- writing -----------------------------------------------------------
   // Encodes by the extension: .jpg .jpeg JPEG (at jpegQuality()), .png, .gif,
   // .tif .tiff (LZW), .bmp, .pcx, .tga, .pxm .ppm .pgm .pbm. Any other

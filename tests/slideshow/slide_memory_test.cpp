@@ -30,8 +30,8 @@ class SlideMemoryTest : public ::testing::Test {
 
 TEST_F(SlideMemoryTest, ALargeSlideIsFittedInTheWorkImageThatDecodedIt) {
   // With alpha, so that a fit through a converted copy would show too; a
-  // wide picture and a long strip.
-  for (const QSize size : {QSize(1700, 1100), QSize(1000, 20000)}) {
+  // wide picture and a long strip, both large enough to be fitted in place.
+  for (const QSize size : {QSize(2600, 1700), QSize(1000, 20000)}) {
     SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
     QImage picture = test::makePicture(size.width(), size.height()).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); y += 7) {
@@ -47,6 +47,7 @@ TEST_F(SlideMemoryTest, ALargeSlideIsFittedInTheWorkImageThatDecodedIt) {
     image::WorkImage w;
     ASSERT_TRUE(w.loadFromFile(path).ok);
     ASSERT_TRUE(w.resample(shown.width(), shown.height()).ok);
+    EXPECT_GE(std::int64_t(size.width()) * size.height(), image::WorkImage::kInterruptFromPixels);
     EXPECT_TRUE(test::firstDifferingPixel(slide.picture, w.image()).isEmpty())
         << test::firstDifferingPixel(slide.picture, w.image()).toStdString();
   }

@@ -90,6 +90,22 @@ TEST(ResampleMemory, ReducingAHugePictureNeedsNoSecondPicturesWorth) {
   EXPECT_GE(resampleBytes(QSize(12000, 12000), QSize(1280, 800), true), picture);
 }
 
+TEST(ResampleMemory, ForTheScreenSmallPicturesTakeTheFastFilterLargeOnesTheBudgetedOne) {
+  // Below 4 megapixels a converted copy is small and Qt's smooth filter is
+  // fast; above, the picture is resampled in place within its budget.
+  for (const QSize size : {QSize(1600, 1200), QSize(2400, 1800)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const QImage picture = test::makePicture(size.width(), size.height());
+    WorkImage w;
+    w.setImage(picture);
+    ASSERT_TRUE(w.resampleForDisplay(640, 480).ok);
+    const bool large = std::int64_t(size.width()) * size.height() >= WorkImage::kInterruptFromPixels;
+    const QImage expected = large ? resampleLanczos3(picture, 640, 480)
+                                  : picture.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_TRUE(test::firstDifferingPixel(w.image(), expected).isEmpty());
+  }
+}
+
 TEST(ResampleMemory, BandsGiveExactlyTheSamePixels) {
   const QImage source = test::makePicture(301, 257);
   QImage alpha = test::makePicture(301, 257).convertToFormat(QImage::Format_ARGB32);
