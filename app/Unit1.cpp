@@ -7,6 +7,7 @@
 #include "platform/settings/settings_keys.h"
 #include "slideshow/ui/Unit4.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -63,6 +64,17 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
       LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
   Selection =
       std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
+  FolderWatcher1 = std::make_unique<InotifyFolderWatcher>();
+  Watch = std::make_unique<FolderWatch>(*Shown, FileListBox1, EasyTable1, *ThumbBuilder, Settings, *FolderWatcher1,
+                                        *JamShellTree1);
+  // Never under a modal dialog: the command that opened it works on the grid.
+  Watch->mayApply = [] { return QApplication::activeModalWidget() == nullptr; };
+  Watch->framedChanged = [this] {
+    ImageEnView1->clear();
+    Selection->imageSelect(Shown->selectedIndex());
+  };
+  Shown->framedAgain = [this] { Selection->imageSelect(Shown->selectedIndex()); };
+  Order = std::make_unique<GridOrder>(*Shown, Settings);
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
@@ -226,6 +238,24 @@ void TForm1::buildMenus() {
   JfMenuItem30 = item(JfMenuItem29, "&Copy To Clipboard", &TForm1::JfMenuItem30Click);
   JfMenuItem48 = item(JfMenuItem29, "&Options", &TForm1::JfMenuItem48Click);
 
+  JfMenuItem49 = JfPanelMenu1->addMenu(QStringLiteral("&View"));
+  JfMenuItem50 = JfMenuItem49->addMenu(QStringLiteral("Sort &by"));
+  JfMenuItem51 = item(JfMenuItem50, "&Name", &TForm1::JfMenuItem51Click);
+  JfMenuItem52 = item(JfMenuItem50, "Name with &numbers", &TForm1::JfMenuItem52Click);
+  JfMenuItem53 = item(JfMenuItem50, "&Date taken", &TForm1::JfMenuItem53Click);
+  JfMenuItem54 = item(JfMenuItem50, "&Modified", &TForm1::JfMenuItem54Click);
+  JfMenuItem55 = item(JfMenuItem50, "&Size", &TForm1::JfMenuItem55Click);
+  auto* sortKeys = new QActionGroup(JfMenuItem50);
+  for (QAction* a : {JfMenuItem51, JfMenuItem52, JfMenuItem53, JfMenuItem54, JfMenuItem55}) {
+    a->setCheckable(true);
+    sortKeys->addAction(a);
+  }
+  JfMenuItem50->addSeparator();
+  JfMenuItem56 = item(JfMenuItem50, "&Reversed", &TForm1::JfMenuItem56Click);
+  JfMenuItem56->setCheckable(true);
+  JfMenuItem57 = item(JfMenuItem49, "&Refresh", &TForm1::JfMenuItem57Click, QKeySequence(Qt::Key_F5));
+  JfMenuItem57->setShortcutContext(Qt::WindowShortcut);
+
   JfMenuItem31 = JfPanelMenu1->addMenu(QStringLiteral("&Thumbnails"));
   JfMenuItem32 = item(JfMenuItem31, "&Scan System", &TForm1::JfMenuItem32Click);
   JfMenuItem32->setVisible(false);
@@ -262,6 +292,8 @@ void TForm1::buildMenus() {
   JfMenuItem7 = item(PopupMenu1, "SlideShow", &TForm1::JfMenuItem7Click);
   JfMenuItem8 = item(PopupMenu1, "Properties", &TForm1::JfMenuItem8Click);
   JfMenuItem8->setEnabled(false);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addMenu(JfMenuItem50);
   for (QAction* a : {JfMenuItem19, JfMenuItem3}) {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ImageEnMView1->addAction(a);
@@ -302,6 +334,7 @@ void TForm1::connectEvents() {
   connect(ImageEnMView1, &ThumbGridView::gridMouseMove, this, &TForm1::ImageEnMView1MouseMove);
   connect(ImageEnMView1, &ThumbGridView::gridKeyDown, this, &TForm1::ImageEnMView1KeyDown);
   connect(ImageEnMView1, &ThumbGridView::gridDoubleClick, this, &TForm1::ImageEnMView1DblClick);
+  connect(ImageEnMView1, &ThumbGridView::imageHint, this, &TForm1::ImageEnMView1ImageHint);
   connect(ImageEnMView1, &ThumbGridView::contextMenuRequested, this,
           [this](const QPoint& globalPos) { PopupMenu1->popup(globalPos); });
 }
@@ -322,6 +355,8 @@ void TForm1::JfCApplication1BeforeLoaded() {
 
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
+  Order->restore();
+  showSortOrder();
 
   // The remembered folder is selected (and so loaded) once the window is up,
   // from the message loop: the user sees its cells arrive and can pick
@@ -490,6 +525,7 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormClose() {
   State.ScanRunning = 0;
+  Watch->stop();
   Lists.release();
   EasyTable1.close();
 }
@@ -560,6 +596,59 @@ void TForm1::JfMenuItem30Click() { Commands->copyToClipboard(); }
 
 // Edit ▸ Options
 void TForm1::JfMenuItem48Click() { TForm4::execute(Settings, this); }
+
+void TForm1::showSortOrder() {
+  const PictureOrder& order = Order->order();
+  const std::pair<QAction*, SortKey> items[] = {{JfMenuItem51, SortKey::Name},
+                                                {JfMenuItem52, SortKey::NameNumeric},
+                                                {JfMenuItem53, SortKey::DateTaken},
+                                                {JfMenuItem54, SortKey::Modified},
+                                                {JfMenuItem55, SortKey::Size}};
+  for (const auto& [action, key] : items) action->setChecked(order.key == key);
+  JfMenuItem56->setChecked(order.reversed);
+}
+
+// View ▸ Sort by ▸ Name
+void TForm1::JfMenuItem51Click() {
+  Order->sortBy(SortKey::Name);
+  showSortOrder();
+}
+
+// View ▸ Sort by ▸ Name with numbers
+void TForm1::JfMenuItem52Click() {
+  Order->sortBy(SortKey::NameNumeric);
+  showSortOrder();
+}
+
+// View ▸ Sort by ▸ Date taken
+void TForm1::JfMenuItem53Click() {
+  Order->sortBy(SortKey::DateTaken);
+  showSortOrder();
+}
+
+// View ▸ Sort by ▸ Modified
+void TForm1::JfMenuItem54Click() {
+  Order->sortBy(SortKey::Modified);
+  showSortOrder();
+}
+
+// View ▸ Sort by ▸ Size
+void TForm1::JfMenuItem55Click() {
+  Order->sortBy(SortKey::Size);
+  showSortOrder();
+}
+
+// View ▸ Sort by ▸ Reversed
+void TForm1::JfMenuItem56Click() {
+  Order->setReversed(JfMenuItem56->isChecked());
+  showSortOrder();
+}
+
+// View ▸ Refresh (F5): the shown folder is loaded again.
+void TForm1::JfMenuItem57Click() {
+  Loader->selectionChanging();
+  Loader->selectionChanged();
+}
 
 // Thumbnails ▸ Scan System (hidden and disabled; no action)
 void TForm1::JfMenuItem32Click() {}
@@ -653,6 +742,10 @@ void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
     Keys->keyDown(kKeyDelete);
   else if (key == Qt::Key_Return || key == Qt::Key_Enter)
     Keys->keyDown(kKeyEnter);
+}
+
+void TForm1::ImageEnMView1ImageHint(int idx, QString* text) {
+  if (text) *text = Selection->imageHint(idx);
 }
 
 void TForm1::ImageEnMView1DblClick() {

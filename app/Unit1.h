@@ -16,18 +16,21 @@
 #include "browser/deletion.h"
 #include "browser/directory_scan.h"
 #include "browser/file_commands.h"
+#include "browser/grid_order.h"
 #include "browser/orphan_removal.h"
 #include "browser/selection.h"
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_table.h"
 #include "catalog/file_list_box.h"
 #include "catalog/folder_loader.h"
+#include "catalog/folder_watch.h"
 #include "catalog/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
 #include "platform/data_folder.h"
+#include "platform/folder_watcher.h"
 #include "platform/fs.h"
 #include "platform/help/help_commands.h"
 #include "platform/image/work_image.h"
@@ -113,6 +116,8 @@ class TForm1 : public QWidget {
   // Menus. Numbers of the items:
   //   &File 1: &New Folder 9, &Open 14, &Exit 23
   //   &Edit 29: &Copy To Clipboard 30, &Options 48
+  //   &View 49: Sort &by 50 (&Name 51, Name with &numbers 52, &Date taken 53,
+  //             &Modified 54, &Size 55, separator, &Reversed 56), &Refresh 57
   //   &Thumbnails 31: &Scan System 32, Scan &Directory 33, &Rebuild Thumbnails 34,
   //                   &Remove Orphans 35
   //   &Image 37: &SlideShow 38          &Html 39: &Create Html Pages 40
@@ -120,9 +125,18 @@ class TForm1 : public QWidget {
   //             separator 46, &About 47
   //   grid pop-up PopupMenu1: Image 2 (Convert 5, Resize 6), Rename 19,
   //                           Build Thumbnail 3, Copy to Clipboard 4, SlideShow 7,
-  //                           Properties 8
+  //                           Properties 8, Sort by 50
   QMenu* JfMenuItem1 = nullptr;
   QMenu* JfMenuItem29 = nullptr;
+  QMenu* JfMenuItem49 = nullptr;
+  QMenu* JfMenuItem50 = nullptr;
+  QAction* JfMenuItem51 = nullptr;
+  QAction* JfMenuItem52 = nullptr;
+  QAction* JfMenuItem53 = nullptr;
+  QAction* JfMenuItem54 = nullptr;
+  QAction* JfMenuItem55 = nullptr;
+  QAction* JfMenuItem56 = nullptr;
+  QAction* JfMenuItem57 = nullptr;
   QMenu* JfMenuItem31 = nullptr;
   QMenu* JfMenuItem37 = nullptr;
   QMenu* JfMenuItem39 = nullptr;
@@ -163,6 +177,11 @@ class TForm1 : public QWidget {
   std::unique_ptr<ShownFolder> Shown;
   std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
   std::unique_ptr<FolderLoader> Loader;
+  // The shown folder watched on disk, so other programs' changes show at once.
+  std::unique_ptr<InotifyFolderWatcher> FolderWatcher1;
+  std::unique_ptr<FolderWatch> Watch;
+  // View ▸ Sort by.
+  std::unique_ptr<GridOrder> Order;
   std::unique_ptr<SelectionPreview> Selection;
   std::unique_ptr<DeleteWarning> DeleteWarningDialog;
   std::unique_ptr<RenameDialog> RenameFileDialog;
@@ -230,6 +249,13 @@ class TForm1 : public QWidget {
   void JfMenuItem23Click();
   void JfMenuItem30Click();
   void JfMenuItem48Click();
+  void JfMenuItem51Click();
+  void JfMenuItem52Click();
+  void JfMenuItem53Click();
+  void JfMenuItem54Click();
+  void JfMenuItem55Click();
+  void JfMenuItem56Click();
+  void JfMenuItem57Click();
   void JfMenuItem32Click();
   void JfMenuItem33Click();
   void JfMenuItem34Click();
@@ -262,6 +288,7 @@ class TForm1 : public QWidget {
   void ImageEnMView1MouseMove(int x, int y);
   void ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers shift);
   void ImageEnMView1DblClick();
+  void ImageEnMView1ImageHint(int idx, QString* text);
 
  protected:
   bool event(QEvent* event) override;
@@ -275,6 +302,8 @@ class TForm1 : public QWidget {
   void buildControls();
   void buildMenus();
   void buildToolBar();
+  // The Sort by items' ticks from the order shown.
+  void showSortOrder();
   void connectEvents();
   void scheduleAfterLoaded(int delayMs);
   // Selects the folder "LastDir" named at start-up (once the window is shown).

@@ -1,6 +1,7 @@
 #include "browser/directory_scan.h"
 
 #include "platform/fs.h"
+#include "platform/image/format.h"
 #include "platform/image/interrupt.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ void DirectoryScan::run() {
       if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     }
     search_.Stop = false;
-    search_.setSearchFile(folder + QLatin1String(kScanMask));
+    search_.setSearchFile(folder + image::pictureMask(QString::fromLatin1(kScanMask)));
     search_.Start();
   }
 

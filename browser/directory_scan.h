@@ -13,7 +13,8 @@
 
 namespace lvx {
 
-// The patterns the scan searches for, appended to the selected folder.
+// The scan's own patterns; the other picture names follow them
+// (image::pictureMask), the whole appended to the selected folder.
 inline constexpr char kScanMask[] = "*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.pcx;*.png;*.wmf;*.emf;*.ico;*.cur";
 
 inline const QString kScanningForFiles = QStringLiteral("Scanning For Files ESC to Stop");

@@ -3,15 +3,28 @@
 #include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace lvx {
 
-QPoint cellLabelPosition(int left, int top, int storedThumbWidth, int textWidth, int thumbHeight,
-                         int bottomGap) {
-  return {left + storedThumbWidth / 2 - textWidth / 2, top + thumbHeight - bottomGap + 1};
+CellLabel cellLabel(const QString& name, const QFontMetrics& metrics, const QRect& cell, int bottomGap) {
+  CellLabel label;
+  label.text = metrics.elidedText(name, Qt::ElideMiddle, cell.width());
+  const int width = std::min(metrics.horizontalAdvance(label.text), cell.width());
+  const int left = cell.left() + cell.width() / 2 - width / 2;
+  const int top = cell.top() + cell.height() - bottomGap + 1;
+  label.rect = QRect(left, top, width, std::min(metrics.height(), bottomGap - 1));
+  return label;
+}
+
+QFont cellLabelFont() {
+  QFont font(QStringLiteral("Arial Narrow"));
+  font.setPointSize(8);
+  return font;
 }
 
 SelectionPreview::SelectionPreview(const ShownFolder& shown, const IThumbGrid& grid, IImageView& preview,
@@ -50,17 +63,23 @@ void SelectionPreview::imageSelect(int index) {
 void SelectionPreview::imageDraw(int index, int left, int top, QPainter& painter) {
   const QString path = shown_.pathAt(index);
   if (path.isEmpty()) return;
-  const int storedWidth = settings::read(settings_, settings::keys::ThumbNailWidth);
   const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  QFont font(QStringLiteral("Arial Narrow"));
-  font.setPointSize(8);
+  const QFont font = cellLabelFont();
   painter.setFont(font);
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font, painter.device());
-  const QPoint at = cellLabelPosition(left, top, storedWidth, metrics.horizontalAdvance(name),
-                                      grid_.thumbHeight(), grid_.bottomGap());
-  // The position is the text's top-left corner; QPainter writes on the baseline.
-  painter.drawText(at.x(), at.y() + metrics.ascent(), name);
+  const QRect cell(left, top, grid_.thumbWidth(), grid_.thumbHeight());
+  const CellLabel label = cellLabel(name, metrics, cell, grid_.bottomGap());
+  // The rectangle is the text's top-left corner; QPainter writes on the baseline.
+  painter.save();
+  painter.setClipRect(cell);
+  painter.drawText(label.rect.left(), label.rect.top() + metrics.ascent(), label.text);
+  painter.restore();
+}
+
+QString SelectionPreview::imageHint(int index) const {
+  const QString path = shown_.pathAt(index);
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void SelectionPreview::mouseMove(int x, int y) {

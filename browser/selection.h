@@ -7,17 +7,26 @@
 #include "platform/settings/settings_store.h"
 #include "platform/image/work_image.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
+#include <QRect>
 
 class QPainter;
 
 namespace lvx {
 
-// Where a cell's file name is written: centred by the stored thumbnail width
-// (not the cell's current width), one pixel into the band under the picture.
-// Both widths are halved with truncation before subtracting.
-QPoint cellLabelPosition(int left, int top, int storedThumbWidth, int textWidth, int thumbHeight,
-                         int bottomGap);
+// A cell's file name as it is written under the picture: shortened in the
+// middle ("PXL_2023…2960.jpg") to the cell's width, centred in the cell (both
+// widths halved with truncation before subtracting), one pixel into the band
+// under the picture. The text never leaves the cell, so names never overlap.
+struct CellLabel {
+  QString text;
+  QRect rect;  // where the text is written, inside the cell
+};
+CellLabel cellLabel(const QString& name, const QFontMetrics& metrics, const QRect& cell, int bottomGap);
+// The font of the names: "Arial Narrow" (or the desktop's metric twin), 8 points.
+QFont cellLabelFont();
 
 class SelectionPreview {
  public:
@@ -29,6 +38,8 @@ class SelectionPreview {
   void imageSelect(int index);
   // Draws the file name of cell `index` under its picture.
   void imageDraw(int index, int left, int top, QPainter& painter);
+  // The tooltip of cell `index`: the picture's whole file name.
+  QString imageHint(int index) const;
   // The mouse moved over the grid: show the hovered picture's path.
   void mouseMove(int x, int y);
 

@@ -2,17 +2,13 @@
 
 #include "platform/settings/settings_keys.h"
 
+#include <optional>
 #include <utility>
 
 namespace lvx {
 
 namespace keys = settings::keys;
 
-namespace {
-
-// True when the picture on disk is not the one the record describes: its size
-// or its last-write time changed. A shift of exactly one hour is the same
-// instant seen across a daylight-saving change, not an edit.
 bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
   if (rec.Filesize && *rec.Filesize != listed.size) return true;
   if (!rec.Date || !rec.Time) return false;
@@ -22,6 +18,15 @@ bool recordIsStale(const catalog::Record& rec, const ListedFile& listed) {
     if (date == *rec.Date && time == *rec.Time) return false;
   }
   return true;
+}
+
+namespace {
+
+// What the grid's order compares, from the listing and the record.
+PictureFacts factsOf(const ListedFile& listed, const catalog::Record& rec) {
+  PictureFacts facts = PictureFacts::of(listed);
+  readTakenField(rec.Spare, &facts);
+  return facts;
 }
 
 }  // namespace
@@ -76,6 +81,9 @@ void FolderLoader::load() {
   // A load started inside one of this load's message-serving calls replaces
   // everything this one set up; so does the close event.
   const int generation = ++generation_;
+  // The folder watch changes nothing while this load works on a picture,
+  // only while it serves messages between pictures.
+  const ShownFolder::Hold hold(shown_);
   const auto superseded = [&] { return generation != generation_ || !shown_.alive(); };
 
   ports_.progress.setPosition(0);
@@ -145,19 +153,26 @@ void FolderLoader::load() {
   // Where the load stands is the last name it reached: commands run inside
   // the message-serving calls may remove names before it or add names
   // anywhere, which moves the entries under ScanIndex.
-  QString lastName;
+  std::optional<ListedFile> last;
   const std::uint64_t startRevision = shown_.revision();
   std::uint64_t seenRevision = startRevision;
+  std::uint64_t seenSort = shown_.sortRevision();
 
   while (!stopped()) {
     if (st.ScanIndex >= fileList_.count()) st.StopLoading = 1;
     table_.commitIfDue();  // no posted record waits long, even while messages are served
-    image::runDeferredWork();  // what waited for the last picture's decode
-    ports_.pump.processEvents();
+    {
+      const ShownFolder::Release serving(shown_);
+      image::runDeferredWork();  // what waited for the last picture's decode
+      ports_.pump.processEvents();
+    }
     if (stopped()) break;
     if (shown_.revision() != seenRevision) {
       seenRevision = shown_.revision();
-      st.ScanIndex = lastName.isNull() ? 0 : fileList_.indexAfter(lastName);
+      // After a sort the walk starts again from the top, passing over what is shown.
+      if (shown_.sortRevision() != seenSort) last.reset();
+      seenSort = shown_.sortRevision();
+      st.ScanIndex = last ? fileList_.indexAfter(*last) : 0;
     }
     if (st.ScanIndex >= fileList_.count()) {
       st.StopLoading = 1;
@@ -166,7 +181,7 @@ void FolderLoader::load() {
     const ListedFile listed = fileList_.items[static_cast<std::size_t>(st.ScanIndex)];
     // A command run while a build served messages may change the folder: the
     // load then finds its place again and comes back to this picture.
-    const QString nameBefore = std::exchange(lastName, listed.name);
+    const std::optional<ListedFile> lastBefore = std::exchange(last, listed);
     const auto folderChangedDuringBuild = [&] { return shown_.revision() != seenRevision; };
     st.CurrentFile = shown_.folder() + listed.name;
     if (stopped()) break;
@@ -194,7 +209,7 @@ void FolderLoader::load() {
         if (stopped() || superseded() || folderChangedDuringBuild()) {
           if (refreshed) table_.cancel();
           if (stopped() || superseded()) break;
-          lastName = nameBefore;
+          last = lastBefore;
           continue;
         }
         if (!refreshed) {  // its record is gone: the next load builds it anew
@@ -205,7 +220,7 @@ void FolderLoader::load() {
         hasThumbnail = fileExists(rec.Filestore);
       }
       if (hasThumbnail) {
-        shown_.add(st.CurrentFile, rec.Filestore);
+        shown_.add(st.CurrentFile, rec.Filestore, factsOf(listed, rec));
         shown_.addBytes(rec.Filesize.value_or(0));
       }
     } else if (table_.isReadOnly()) {
@@ -221,7 +236,7 @@ void FolderLoader::load() {
         abandon();
         if (stopped() || superseded()) break;
         if (folderChangedDuringBuild()) {
-          lastName = nameBefore;
+          last = lastBefore;
           continue;
         }
         dropVanished(listed.name);
@@ -229,11 +244,11 @@ void FolderLoader::load() {
       }
       if (folderChangedDuringBuild()) {
         abandon();
-        lastName = nameBefore;
+        last = lastBefore;
         continue;
       }
       shown_.addBytes(built->bytes);
-      if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath);
+      if (fileExists(built->thumbPath)) shown_.add(st.CurrentFile, built->thumbPath, factsOf(listed, table_.current()));
       table_.post();
     }
     tellCatalogNotice();

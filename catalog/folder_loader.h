@@ -60,6 +60,11 @@ class FolderLoader {
   bool loadWaiting_ = false;    // a selection made meanwhile waits for it to end
 };
 
+// True when the picture on disk is not the one the record describes: its size
+// or its last-write time changed. A shift of exactly one hour is the same
+// instant seen across a daylight-saving change, not an edit.
+bool recordIsStale(const catalog::Record& rec, const ListedFile& listed);
+
 // "Make Thumbnails Smaller" / "Make Thumbnails Larger": the grid's cells (and
 // the width later thumbnails are built at) change by 5 pixels within bounds.
 void makeThumbnailsSmaller(IThumbGrid& grid, settings::SettingsStore& settings);

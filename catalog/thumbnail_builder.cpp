@@ -1,5 +1,7 @@
 #include "catalog/thumbnail_builder.h"
 
+#include "catalog/picture_order.h"
+#include "platform/image/exif_date.h"
 #include "platform/image/jpeg.h"
 #include "platform/settings/settings_keys.h"
 
@@ -21,6 +23,10 @@ namespace {
 constexpr qint64 kLongDecodePixels = 4'000'000;
 
 bool isLongDecode(const image::Params& p) { return qint64(p.width) * p.height >= kLongDecodePixels; }
+
+// The record keeps the date the picture was taken, so the grid sorts by it
+// without reading the picture again.
+void noteTaken(catalog::Record& rec, const QString& path) { rec.Spare = takenField(image::dateTaken(path)); }
 
 }  // namespace
 
@@ -161,6 +167,7 @@ void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbW
   catalog::Record& rec = table_.current();
   rec.Filestore = st.ThumbPath;
   if (query) queryFile(path);
+  noteTaken(rec, path);
   rec.Filename = path;
 }
 
@@ -210,7 +217,9 @@ ThumbnailBuilder::Decoded ThumbnailBuilder::decodeByFormat(const QString& path, 
         quietUnknown_ = prompts_.showMessageWithOption(kFormatNotSupported + QStringLiteral("\n\n") + path,
                                                        kQuietUnknownOption);
       break;
-    default:  // a further format of the image layer: no thumbnail, no message
+    default:  // a further format of the image layer (PNM, WebP): its own decoder
+      decoded = (lastLoad_ = work_.loadFromFile(path, params.format)).ok;
+      resampleWhenWide = true;
       break;
   }
   if (lastLoad_.isInterrupted()) return Decoded::Interrupted;
@@ -262,15 +271,21 @@ std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& p
 }
 
 bool ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed) {
+  // A record being made (the folder watch's new picture) is the one written;
+  // otherwise the picture's own record.
+  const auto appending = [&] { return table_.state() == catalog::CatalogTable::State::Append; };
+  const bool fresh = appending();
   const image::Params params = work_.paramsFromFile(path);
   if (isLongDecode(params)) table_.commitIfDue(/*longWorkAhead=*/true);
   const Decoded decoded = decodeByFormat(path, params, s, /*announce=*/false);
   if (decoded == Decoded::Interrupted) return false;
-  // A command run while the decode served messages may have moved the
-  // catalog's cursor: the record is found again.
-  table_.open();
-  if (!table_.locate(path, catalog::LocateOptions::none())) return false;
-  table_.edit();
+  if (!fresh || !appending()) {
+    // A command run while the decode served messages may have moved the
+    // catalog's cursor: the record is found again.
+    table_.open();
+    if (!table_.locate(path, catalog::LocateOptions::none())) return false;
+    table_.edit();
+  }
   catalog::Record& rec = table_.current();
   const bool own = decoded == Decoded::Pixels;
   rec.Width = own ? params.width : 0;
@@ -290,6 +305,7 @@ bool ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   packTimestamp(static_cast<std::time_t>(listed.mtime), &date, &time);
   rec.Date = date;
   rec.Time = time;
+  noteTaken(rec, path);
   return true;
 }
 
@@ -388,6 +404,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     saveThumbnail(thumbPath, quality);
     rec.Filestore = thumbPath;
     queryFile(path);
+    noteTaken(rec, path);
     rec.Filename = path;
     // A shown picture that had no cell (its thumbnail was missing) gets one now.
     if (shown_.holds(path) && !shown_.replace(path, rec.Filestore, oldSize, state_.FileInfo.size))

@@ -85,7 +85,8 @@ class ThumbnailBuilder {
 
   // Rebuilds the thumbnail of a catalogued picture that was edited since, or
   // whose thumbnail file is gone, and refreshes its record (found again by
-  // its exact path after the decode). The record is left in edit state for
+  // its exact path after the decode), or fills a record being appended (a
+  // picture new to the catalog). The record is left in edit state for
   // the caller to post; false when the decode was interrupted or the record
   // is gone, and then the record and its thumbnail are left as they were.
   bool refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed);

@@ -2,6 +2,7 @@
 
 #include "gallery/page_writers.h"
 #include "platform/fs.h"
+#include "platform/image/format.h"
 
 namespace lvx::gallery {
 
@@ -12,9 +13,7 @@ GalleryCollector::GalleryCollector(FileSearch& FSearch3, ProcessLists& lists) : 
 bool GalleryCollector::isGalleryPicture(const QString& fileName) {
   const PathParts parts = splitPath(fileName);
   if (parts.name.contains(QLatin1String(kBackgroundPrefix), Qt::CaseSensitive)) return false;
-  for (const char* ext : kExtensions)
-    if (parts.extension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) return true;
-  return false;
+  return image::isPictureName(parts.extension);
 }
 
 void GalleryCollector::FSearch3FileFind(const QString& fullpath, const SearchRecord& info) {

@@ -11,14 +11,11 @@ namespace lvx::gallery {
 
 class GalleryCollector {
  public:
-  // The extensions a gallery takes, letter case ignored.
-  static constexpr const char* kExtensions[] = {".jpg", ".jpeg", ".bmp", ".gif", ".tif",
-                                                ".pcx", ".png", ".wmf", ".emf"};
-
   // Hooks itself to the search's file event.
   GalleryCollector(FileSearch& FSearch3, ProcessLists& lists);
 
-  // A picture of the gallery: one of the extensions, and a base name without
+  // A picture of the gallery: a picture name of the image layer
+  // (image::isPictureName), and a base name without
   // "background_" (letter case counts), so the gallery's own background
   // copies stay out.
   static bool isGalleryPicture(const QString& fileName);

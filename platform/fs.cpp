@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <fcntl.h>
+#include <cstring>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@ bool queryFileInfo(const QString& path, FileInfo* info) {
     info->size = st.st_size;
     info->attributes = st.st_mode;
     packTimestamp(st.st_mtime, &info->date, &info->time);
+    info->mtime = st.st_mtime;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     info->name = path.mid(slash + 1);
   }
@@ -89,12 +92,53 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
   return a < b;
 }
 
+namespace {
+
+// A folder mask's patterns. Patterns of the form "*.ext" are matched by the
+// name's ending (a large folder is listed against a score of them); others
+// through fnmatch. Both ignore letter case.
+class NameMask {
+ public:
+  explicit NameMask(const QString& mask) {
+    for (const QString& p : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QByteArray pattern = p.trimmed().toUtf8();
+      const QByteArray tail = pattern.mid(1);
+      if (pattern.startsWith('*') && !tail.contains('*') && !tail.contains('?') && !tail.contains('['))
+        endings_.push_back(tail);
+      else
+        patterns_.push_back(pattern);
+    }
+  }
+  bool matches(const char* name) const {
+    const std::size_t length = std::strlen(name);
+    for (const QByteArray& e : endings_) {
+      const auto n = static_cast<std::size_t>(e.size());
+      if (length >= n && ::strncasecmp(name + length - n, e.constData(), n) == 0) return true;
+    }
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [&](const QByteArray& p) { return ::fnmatch(p.constData(), name, FNM_CASEFOLD) == 0; });
+  }
+
+ private:
+  std::vector<QByteArray> endings_;
+  std::vector<QByteArray> patterns_;
+};
+
+ListedFile listed(const char* name, const struct stat& st) {
+  ListedFile f;
+  f.name = QFile::decodeName(name);
+  f.size = static_cast<std::int64_t>(st.st_size);
+  f.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  f.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  f.inode = static_cast<std::uint64_t>(st.st_ino);
+  return f;
+}
+
+}  // namespace
+
 std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
   std::vector<ListedFile> out;
-  std::vector<QByteArray> patterns;
-  for (const QString& p : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    patterns.push_back(p.trimmed().toUtf8());
-
+  const NameMask names(mask);
   const QByteArray dirName = QFile::encodeName(folder);
   const int dfd = ::open(dirName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return out;
@@ -106,20 +150,24 @@ std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;  // hidden files, "." and ".."
     if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
-    // Masks use "*" and "?" only and ignore letter case.
-    const bool match = std::any_of(patterns.begin(), patterns.end(), [&](const QByteArray& p) {
-      return ::fnmatch(p.constData(), e->d_name, FNM_CASEFOLD) == 0;
-    });
-    if (!match) continue;
+    if (!names.matches(e->d_name)) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({QFile::decodeName(e->d_name), static_cast<std::int64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtime)});
+    out.push_back(listed(e->d_name, st));
   }
   ::closedir(dir);
   std::sort(out.begin(), out.end(),
             [](const ListedFile& a, const ListedFile& b) { return lessIgnoringCase(a.name, b.name); });
   return out;
+}
+
+std::optional<ListedFile> listOne(const QString& folder, const QString& name, const QString& mask) {
+  const QByteArray native = QFile::encodeName(name);
+  if (native.isEmpty() || native.startsWith('.') || native.contains('/')) return std::nullopt;
+  if (!NameMask(mask).matches(native.constData())) return std::nullopt;
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return listed(native.constData(), st);
 }
 
 bool isUnreadableName(const QString& folder, const QString& name) {

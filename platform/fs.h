@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace lvx {
@@ -25,6 +26,7 @@ struct FileInfo {
   int time = 0;  // packed
   int date = 0;  // packed
   QString name;  // file name with its extension
+  std::int64_t mtime = 0;  // last write, seconds since the epoch
 };
 
 // Queries one file (not following the folder listing); false when it is missing.
@@ -61,12 +63,21 @@ struct ListedFile {
   QString name;
   std::int64_t size = 0;
   std::int64_t mtime = 0;  // seconds since the epoch
+  std::int64_t mtimeNs = 0;  // the nanoseconds of the last write
+  std::uint64_t inode = 0;
+  // The same file as when it was listed: same inode, size and last write.
+  bool sameFileAs(const ListedFile& o) const {
+    return inode == o.inode && size == o.size && mtime == o.mtime && mtimeNs == o.mtimeNs;
+  }
 };
 
 // The folder's ordinary, non-hidden files whose names match one of the mask's
 // ";"-separated patterns ("*.jpg;*.png"), ignoring letter case, sorted by name
 // ignoring case (exact comparison breaks ties). Missing folder: empty list.
 std::vector<ListedFile> listFolder(const QString& folder, const QString& mask);
+// One name of a folder as listFolder would list it; nullopt when the listing
+// would leave it out (gone, not an ordinary file, hidden, not matching).
+std::optional<ListedFile> listOne(const QString& folder, const QString& name, const QString& mask);
 
 // Case-insensitive ordering used for every list shown to the user; ties are
 // broken by exact comparison so the order is total.

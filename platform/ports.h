@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <vector>
+
 namespace lvx {
 
 // Serves pending window messages. Long loops call it between items, and any
@@ -103,6 +105,29 @@ class IThumbGrid {
   virtual void setThumbSize(int width, int height) = 0;
   virtual int bottomGap() const = 0;
   virtual int imageAtPos(int x, int y) const = 0;  // negative when none
+  // Puts the cells in a new order: new cell i is old cell from[i]. The
+  // selection stays on its cell.
+  virtual void reorderImages(const std::vector<int>& from) {
+    std::vector<QString> files;
+    for (int i : from) files.push_back(imageFile(i));
+    int selected = -1;
+    for (std::size_t i = 0; i < from.size(); ++i)
+      if (from[i] == selectedImage()) selected = static_cast<int>(i);
+    clear();
+    for (const QString& f : files) appendImage(f);
+    setSelectedImage(selected);
+  }
+  // The first cell of the top row shown, and in `offset` how many pixels of
+  // that row lie above the top; -1 when nothing is shown.
+  virtual int topImage(int* offset) const {
+    if (offset) *offset = 0;
+    return -1;
+  }
+  // Scrolls so that the row of cell `index` starts `offset` pixels above the top.
+  virtual void scrollToImage(int index, int offset) {
+    (void)index;
+    (void)offset;
+  }
 };
 
 // An image view (the preview): shows one picture fitted and centred.

@@ -1,6 +1,7 @@
 #include "slideshow/slide_show.h"
 
 #include "platform/fs.h"
+#include "platform/image/format.h"
 #include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
@@ -44,7 +45,7 @@ void SlideShow::start() {
   lists_.SlideShowList->clear();
   unreadable_.clear();
   FSearch1.Stop = false;
-  FSearch1.setSearchFile(folder + QLatin1String(kSlideShowMask));
+  FSearch1.setSearchFile(folder + image::pictureMask(QString::fromLatin1(kSlideShowMask)));
   searching_ = true;
   FSearch1.Start();
 }

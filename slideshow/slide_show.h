@@ -39,7 +39,7 @@ class IShowWindow {
   virtual void Close() = 0;
 };
 
-// The masks of the show's search.
+// The show's own masks; the other picture names follow them (image::pictureMask).
 inline constexpr char kSlideShowMask[] = "*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.pcx;*.png;*.wmf;*.emf";
 
 class SlideShow {

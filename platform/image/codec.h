@@ -57,6 +57,10 @@ struct Codec {
   Outcome<HeaderInfo> (*header)(ByteSource& source);
   Outcome<QImage> (*decode)(ByteSource& source, const DecodeRequest& request);  // nullptr: none
   Outcome<QByteArray> (*encode)(const QImage& image, const EncodeRequest& request);  // nullptr: none
+  // The names pictures of the format go by in folders: what the grid, the
+  // scan, the slide show and the gallery look for (a subset of readExtensions;
+  // rare alternative names decode when opened but are not looked for).
+  std::span<const char* const> listedExtensions;
 };
 
 // Every format, in the order sniffing asks them.

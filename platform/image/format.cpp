@@ -17,6 +17,7 @@
 #include "platform/image/qt_codecs.h"
 #include "platform/image/tga.h"
 #include "platform/image/tiff.h"
+#include "platform/image/webp.h"
 
 #include <algorithm>
 
@@ -122,6 +123,14 @@ constexpr const char* kTgaWrite[] = {".tga"};
 constexpr const char* kIco[] = {".ico"};
 constexpr const char* kCur[] = {".cur"};
 constexpr const char* kPcx[] = {".pcx"};
+constexpr const char* kWebp[] = {".webp"};
+// The names looked for in folders. NOTE: BMP's ".dib" and ".rle", the rarer
+// Targa names and ".pxm" decode when a picture is opened by name, but are not
+// looked for: most files named so are something else (".vst" is a Visio
+// stencil), and each would cost the user an unknown-format box in a load.
+constexpr const char* kBmpListed[] = {".bmp"};
+constexpr const char* kPnmListed[] = {".ppm", ".pgm", ".pbm"};
+constexpr const char* kTgaListed[] = {".tga"};
 
 // NOTE: the order is the order of sniffing. TGA has no signature, so a
 // plausible header counts only when the extension already says TGA; it is
@@ -129,27 +138,31 @@ constexpr const char* kPcx[] = {".pcx"};
 // happen to match (a true-colour header with a colour-map length reads as a
 // cursor directory; a 10-byte image ID as a PCX manufacturer byte).
 const Codec kCodecs[] = {
-    {Format::Jpeg, "JPEG", kJpegRead, kJpegWrite, jpeg::sniff, false, true, jpeg::header, jpeg::decode, jpegEncode},
-    {Format::Png, "PNG", kPng, kPng, png::sniff, false, false, png::header, png::decode, qtEncode<Format::Png>},
+    {Format::Jpeg, "JPEG", kJpegRead, kJpegWrite, jpeg::sniff, false, true, jpeg::header, jpeg::decode, jpegEncode,
+     kJpegRead},
+    {Format::Png, "PNG", kPng, kPng, png::sniff, false, false, png::header, png::decode, qtEncode<Format::Png>, kPng},
     {Format::Gif, "GIF", kGif, kGif, gif::sniff, false, false, fromHead<gif::readHeader>, qtDecode<Format::Gif>,
-     gifEncode},
-    {Format::Tiff, "TIFF", kTiff, kTiff, tiff::sniff, false, false, tiff::header, tiff::decode, qtEncode<Format::Tiff>},
+     gifEncode, kGif},
+    {Format::Tiff, "TIFF", kTiff, kTiff, tiff::sniff, false, false, tiff::header, tiff::decode, qtEncode<Format::Tiff>,
+     kTiff},
     {Format::Bmp, "BMP", kBmpRead, kBmpWrite, bmp::sniff, false, false, fromHead<bmp::readHeader>,
-     qtDecode<Format::Bmp>, qtEncode<Format::Bmp>},
+     qtDecode<Format::Bmp>, qtEncode<Format::Bmp>, kBmpListed},
     {Format::Wmf, "WMF", kWmf, {}, metafile::sniffWmf, false, false, fromHead<metafileHeader<Format::Wmf>>,
-     metafileDecode<Format::Wmf>, nullptr},
+     metafileDecode<Format::Wmf>, nullptr, kWmf},
     {Format::Emf, "EMF", kEmf, {}, metafile::sniffEmf, false, false, fromHead<metafileHeader<Format::Emf>>,
-     metafileDecode<Format::Emf>, nullptr},
+     metafileDecode<Format::Emf>, nullptr, kEmf},
     {Format::Pnm, "PNM", kPnm, kPnm, pnm::sniff, false, false, fromHead<pnm::readHeader>, qtDecode<Format::Pnm>,
-     pnmEncode},
+     pnmEncode, kPnmListed},
     {Format::Tga, "TGA", kTgaRead, kTgaWrite, tga::sniff, true, false, fromHead<tgaHeader>,
-     wholeFileDecode<Format::Tga, tga::decode>, tgaEncode},
+     wholeFileDecode<Format::Tga, tga::decode>, tgaEncode, kTgaListed},
     {Format::Ico, "ICO", kIco, {}, icon::sniffIco, false, false, iconHeader<Format::Ico>, qtDecode<Format::Ico>,
-     nullptr},
+     nullptr, kIco},
     {Format::Cur, "CUR", kCur, {}, icon::sniffCur, false, false, iconHeader<Format::Cur>, qtDecode<Format::Cur>,
-     nullptr},
+     nullptr, kCur},
     {Format::Pcx, "PCX", kPcx, kPcx, pcx::sniff, false, false, fromHead<pcxHeader>,
-     wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode},
+     wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode, kPcx},
+    {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>,
+     qtDecode<Format::Webp>, nullptr, kWebp},
 };
 
 Format lookup(QStringView extension, bool writing) {
@@ -185,6 +198,39 @@ Format sniff(std::span<const std::uint8_t> head, Format extensionFormat) {
     if (c.sniff(head)) return c.format;
   }
   return Format::Unknown;
+}
+
+const QStringList& pictureExtensions() {
+  static const QStringList list = [] {
+    QStringList out;
+    for (const Codec& c : kCodecs)
+      for (const char* e : c.listedExtensions) out << QString::fromLatin1(e);
+    return out;
+  }();
+  return list;
+}
+
+bool isPictureName(QStringView fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return false;
+  const QStringView extension = fileName.mid(dot);
+  return std::any_of(pictureExtensions().begin(), pictureExtensions().end(), [&](const QString& e) {
+    return extension.compare(e, Qt::CaseInsensitive) == 0;
+  });
+}
+
+QString pictureMask(QStringView baseMask) {
+  QString mask = baseMask.toString();
+  QStringList named;
+  for (const QStringView pattern : baseMask.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    named << pattern.trimmed().toString().toLower();
+  for (const QString& e : pictureExtensions()) {
+    const QString pattern = QLatin1Char('*') + e;
+    if (named.contains(pattern)) continue;
+    if (!mask.isEmpty()) mask += QLatin1Char(';');
+    mask += pattern;
+  }
+  return mask;
 }
 
 QString refusedSizeText(Format format, std::int64_t width, std::int64_t height, std::int64_t maxPixels) {

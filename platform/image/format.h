@@ -3,6 +3,7 @@
 // ones the program compares (0 unknown ... 11 TGA); further formats follow.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <span>
@@ -22,7 +23,8 @@ enum class Format : int {
   Wmf = 9,
   Emf = 10,
   Tga = 11,
-  Pnm = 12,  // PPM / PGM / PBM: readable and writable, not in the folder mask
+  Pnm = 12,  // PPM / PGM / PBM: readable and writable
+  Webp = 13,  // read through Qt's image plugin
 };
 
 // The format whose decoder the extension selects (".jpg", ".TIF", ...; the dot
@@ -38,5 +40,15 @@ Format writeFormatForExtension(QStringView extension);
 Format sniff(std::span<const std::uint8_t> head, Format extensionFormat);
 
 QString formatName(Format format);
+
+// The extensions under which pictures are looked for in folders (the grid,
+// Scan Directory, the slide show, the gallery), with the dot, lower case, in
+// table order: every format the image layer reads, by its usual names.
+const QStringList& pictureExtensions();
+// True when the name ends in one of pictureExtensions() (letter case ignored).
+bool isPictureName(QStringView fileName);
+// A search mask ("*.jpg;*.bmp") followed by a pattern for every picture
+// extension it does not name yet, so each use keeps its own patterns first.
+QString pictureMask(QStringView baseMask);
 
 }  // namespace lvx::image

@@ -48,6 +48,9 @@ Outcome<QByteArray> encode(const QImage& image) {
                                                     static_cast<size_t>(rgba.sizeInBytes()), rgba.width(),
                                                     rgba.height(), 4, VIPS_FORMAT_UCHAR);
     if (!alpha) in = in.extract_band(0, vips::VImage::option()->set("n", 3));
+    // NOTE: bare memory has no interpretation; four bands would be taken for
+    // CMYK (blue came out black), so they are said to be sRGB with alpha.
+    in = in.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     VipsBlob* blob = in.gifsave_buffer(vips::VImage::option()->set("strip", true));
     size_t length = 0;
     const void* data = vips_blob_get(blob, &length);

@@ -448,6 +448,18 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
   return decode(*bytes, request.denominator, request.maxPixels, budget, request.interrupt);
 }
 
+namespace {
+
+// A non-premultiplied pixel laid on white.
+QRgb onWhite(QRgb p) {
+  const int a = qAlpha(p);
+  if (a == 255) return p;
+  const auto mix = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)));
+}
+
+}  // namespace
+
 Outcome<QByteArray> encode(const QImage& image, int quality) {
   if (image.isNull()) return Outcome<QByteArray>::failure(QStringLiteral("There is no picture to encode"));
   // RGB32 and ARGB32 are read as they are (the alpha byte is skipped).
@@ -462,6 +474,7 @@ Outcome<QByteArray> encode(const QImage& image, int quality) {
     ErrorManager err;
     ByteArrayDestination dest;
     QByteArray out;
+    std::vector<QRgb> flattened;  // one row laid on white (pictures with alpha)
   };
   const auto job = std::make_unique<Job>();
   jpeg_compress_struct& cinfo = job->cinfo;
@@ -495,9 +508,21 @@ Outcome<QByteArray> encode(const QImage& image, int quality) {
   cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.optimize_coding = qint64(source.width()) * source.height() <= kOptimizeCodingMaxPixels ? TRUE : FALSE;
+  // NOTE: a JPEG file has no alpha. A picture with transparency is laid on
+  // white, row by row, as the grid, the preview and a gallery page show it;
+  // dropping the alpha byte would show its transparent parts in whatever
+  // colour they happen to hold (black, mostly).
+  const bool alpha = source.format() == QImage::Format_ARGB32;
+  if (alpha) job->flattened.resize(static_cast<std::size_t>(source.width()));
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    auto row = const_cast<JSAMPROW>(source.constScanLine(static_cast<int>(cinfo.next_scanline)));
+    const uchar* line = source.constScanLine(static_cast<int>(cinfo.next_scanline));
+    if (alpha) {
+      const auto* in = reinterpret_cast<const QRgb*>(line);
+      for (std::size_t x = 0; x < job->flattened.size(); ++x) job->flattened[x] = onWhite(in[x]);
+      line = reinterpret_cast<const uchar*>(job->flattened.data());
+    }
+    auto row = const_cast<JSAMPROW>(line);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);

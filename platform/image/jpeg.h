@@ -59,7 +59,8 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
 // The row of the format table: reads the whole file, then decodes.
 Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request);
 
-// Encodes Format_RGB32 / ARGB32 pixels (alpha dropped) at quality 0..100.
+// Encodes Format_RGB32 / ARGB32 pixels at quality 0..100; a picture with
+// alpha is laid on white first.
 Outcome<QByteArray> encode(const QImage& image, int quality);
 
 }  // namespace lvx::image::jpeg

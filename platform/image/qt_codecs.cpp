@@ -22,6 +22,7 @@ const char* qtName(Format f) {
     case Format::Cur: return "cur";
     case Format::Tiff: return "tiff";
     case Format::Pnm: return "ppm";
+    case Format::Webp: return "webp";
     default: return nullptr;
   }
 }

@@ -8,6 +8,8 @@ const KeyEntry kAllKeys[] = {
     {keys::ThumbNailJpegQuality.path, KeyType::Integer},
     {keys::LastDir.path, KeyType::String},
     {keys::DeleteToTrash.path, KeyType::String},
+    {keys::SortBy.path, KeyType::String},
+    {keys::SortReversed.path, KeyType::String},
     {keys::DelaySeconds.path, KeyType::Integer},
     {keys::Sequence.path, KeyType::Integer},
     {keys::SaveJpegQuality.path, KeyType::Integer},

@@ -30,6 +30,10 @@ inline constexpr StringKey LastDir{"LastDir", "BLANK"};
 // Deleting a picture: "T" moves it to the desktop's trash, "F" removes it
 // from the disk (Options dialog).
 inline constexpr StringKey DeleteToTrash{"DeleteToTrash", "F"};
+// The grid's order (View ▸ Sort by): "Name", "NameNumeric", "DateTaken",
+// "Modified" or "Size"; "SortReversed" "T" turns it round.
+inline constexpr StringKey SortBy{"SortBy", "Name"};
+inline constexpr StringKey SortReversed{"SortReversed", "F"};
 // Slide show.
 inline constexpr IntKey DelaySeconds{"DelaySeconds", 3};
 inline constexpr IntKey Sequence{"Sequence", 1};

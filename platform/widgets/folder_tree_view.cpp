@@ -43,6 +43,7 @@ FolderTreeView::FolderTreeView(QWidget* parent) : QTreeView(parent), model_(new 
   model_->setReadOnly(false);  // label edits rename folders
   model_->setRootPath(QStringLiteral("/"));
   connect(model_, &QFileSystemModel::fileRenamed, this, &FolderTreeView::folderRenamed);
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FolderTreeView::foldersGoing);
   setModel(model_);
   for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
   header()->hide();
@@ -148,9 +149,35 @@ void FolderTreeView::keepCurrentSelected() {
     selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void FolderTreeView::foldersGoing(const QModelIndex& parent, int first, int last) {
+  if (destroying_) return;
+  for (QModelIndex i = currentIndex(); i.isValid(); i = i.parent()) {
+    if (i.parent() != parent || i.row() < first || i.row() > last) continue;
+    // NOTE: left to itself, the selection model would make a sibling current.
+    // The parent becomes current now, while the model removes the rows; the
+    // change signals (and the load they run) follow from the message loop.
+    quietChange_ = true;
+    selectionModel()->setCurrentIndex(parent, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    quietChange_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (destroying_) return;
+          emit selectionChanging();
+          emit selectionChanged();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+}
+
 void FolderTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTreeView::currentChanged(current, previous);
   if (destroying_) return;
+  if (quietChange_) {
+    keepCurrentSelected();
+    return;
+  }
   // The mouse press that moved the current row selects it only after this
   // returns; the handlers may run for seconds, so show the new folder now.
   keepCurrentSelected();

@@ -60,6 +60,9 @@ class FolderTreeView : public QTreeView, public IFolderTree {
 
  private:
   void keepCurrentSelected();
+  // Folders leave the model: when the current folder (or one above it) is
+  // among them, the nearest folder that stays becomes current.
+  void foldersGoing(const QModelIndex& parent, int first, int last);
   // A label edit renamed a folder: when it is the current folder or holds
   // it, the current folder's path changed and the change signals are raised.
   void folderRenamed(const QString& parentPath, const QString& oldName, const QString& newName);
@@ -68,6 +71,7 @@ class FolderTreeView : public QTreeView, public IFolderTree {
 
   QFileSystemModel* model_;
   bool destroying_ = false;
+  bool quietChange_ = false;  // a current change whose signals are raised later
 };
 
 }  // namespace lvx::widgets

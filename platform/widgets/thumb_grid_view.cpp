@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -73,6 +75,54 @@ void ThumbGridView::updateScrollRange() {
   bar->setRange(0, std::max(0, content - viewport()->height()));
   bar->setPageStep(std::max(1, viewport()->height()));
   bar->setSingleStep(std::max(1, rowPitch() / 4));
+  if (wantedScroll_ >= 0) {
+    setScrollValue(std::min(wantedScroll_, bar->maximum()));
+    if (bar->maximum() >= wantedScroll_) wantedScroll_ = -1;
+  }
+}
+
+void ThumbGridView::setScrollValue(int value) {
+  scrollingItself_ = true;
+  verticalScrollBar()->setValue(value);
+  scrollingItself_ = false;
+}
+
+int ThumbGridView::lastVisibleImage() const {
+  const int lastRow = (verticalScrollBar()->value() + viewport()->height()) / rowPitch() + 1;
+  return std::min(imageCount() - 1, (lastRow + 1) * columnCount() - 1);
+}
+
+int ThumbGridView::topImage(int* offset) const {
+  if (offset) *offset = 0;
+  if (cells_.empty()) return -1;
+  const int scroll = verticalScrollBar()->value();
+  const int row = std::max(0, scroll - kBorder) / rowPitch();
+  if (offset) *offset = scroll - (kBorder + row * rowPitch());
+  return std::min(imageCount() - 1, row * columnCount());
+}
+
+void ThumbGridView::scrollToImage(int index, int offset) {
+  if (index < 0 || index >= imageCount()) return;
+  const int row = index / columnCount();
+  wantedScroll_ = std::max(0, kBorder + row * rowPitch() + offset);
+  updateScrollRange();
+  viewport()->update();
+}
+
+void ThumbGridView::reorderImages(const std::vector<int>& from) {
+  if (static_cast<int>(from.size()) != imageCount()) return;
+  std::vector<QString> cells;
+  cells.reserve(from.size());
+  int selected = -1;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const int old = from[i];
+    if (old < 0 || old >= imageCount()) return;
+    cells.push_back(cells_[static_cast<std::size_t>(old)]);
+    if (old == selected_) selected = static_cast<int>(i);
+  }
+  cells_ = std::move(cells);
+  selected_ = selected;
+  viewport()->update();
 }
 
 void ThumbGridView::scheduleScrollRange() {
@@ -106,7 +156,8 @@ void ThumbGridView::ensureVisible(int index) {
 void ThumbGridView::clear() {
   cells_.clear();
   selected_ = -1;
-  verticalScrollBar()->setValue(0);
+  wantedScroll_ = -1;
+  setScrollValue(0);
   updateScrollRange();
   viewport()->update();
 }
@@ -123,6 +174,12 @@ void ThumbGridView::insertImage(int index, const QString& thumbnailFile) {
   cache_.remove(thumbnailFile);
   cells_.insert(cells_.begin() + index, thumbnailFile);
   if (selected_ >= index) ++selected_;  // the selection stays on its picture
+  // Cells after the last one shown move unseen: no repaint for them (a load
+  // sorted by date taken inserts far below the view all the time).
+  if (index > lastVisibleImage()) {
+    scheduleScrollRange();
+    return;
+  }
   updateScrollRange();
   viewport()->update();
 }
@@ -144,6 +201,10 @@ void ThumbGridView::deleteImage(int index) {
     --selected_;
   else if (selected_ >= imageCount())
     selected_ = imageCount() - 1;
+  if (index > lastVisibleImage() + 1) {
+    scheduleScrollRange();
+    return;
+  }
   updateScrollRange();
   viewport()->update();
 }
@@ -156,7 +217,9 @@ void ThumbGridView::setSelectedImage(int index) {
   if (index < -1 || index >= imageCount()) index = -1;
   const int old = selected_;
   selected_ = index;
-  ensureVisible(index);
+  // A place still to be reached (a folder shown again) puts the frame where
+  // it was; otherwise the frame is brought into view.
+  if (wantedScroll_ < 0) ensureVisible(index);
   updateCell(old);
   updateCell(index);
 }
@@ -243,12 +306,31 @@ void ThumbGridView::resizeEvent(QResizeEvent* event) {
   viewport()->update();
 }
 
-void ThumbGridView::scrollContentsBy(int, int) { viewport()->update(); }
+void ThumbGridView::scrollContentsBy(int, int) {
+  if (!scrollingItself_) wantedScroll_ = -1;  // the user scrolled
+  viewport()->update();
+}
+
+bool ThumbGridView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QString text;
+    const int index = imageAtPos(help->pos().x(), help->pos().y());
+    if (index >= 0) emit imageHint(index, &text);
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), text, viewport(), cellRect(index));
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
 
 // --- input ------------------------------------------------------------------------
 
 void ThumbGridView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  wantedScroll_ = -1;  // the user's own choice
   const QPoint p = event->position().toPoint();
   const int index = imageAtPos(p.x(), p.y());
   if (index >= 0) {
@@ -311,6 +393,7 @@ void ThumbGridView::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   if (imageCount() == 0 || target == selected_) return;
+  wantedScroll_ = -1;  // the user's own choice
   setSelectedImage(target);
   emit imageSelect(target);
 }

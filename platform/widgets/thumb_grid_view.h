@@ -45,6 +45,11 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   int bottomGap() const override { return kBottomGap; }
   // The cell under a point of the viewport, or -1.
   int imageAtPos(int x, int y) const override;
+  void reorderImages(const std::vector<int>& from) override;
+  int topImage(int* offset) const override;
+  // Scrolls there now, or as soon as enough cells follow to scroll that far
+  // (a load still appending them); the user's own scrolling cancels it.
+  void scrollToImage(int index, int offset) override;
 
   // --- geometry ----------------------------------------------------------------
   // Columns that fit a client width: (width - border) / (cell width + border), at least 1.
@@ -72,6 +77,8 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   void gridKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void gridDoubleClick();
   void contextMenuRequested(const QPoint& globalPos);
+  // The tooltip of a cell: a handler fills `text` (empty: no tooltip).
+  void imageHint(int idx, QString* text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -82,6 +89,7 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   int rowPitch() const { return thumbHeight_ + kBorder; }
@@ -99,6 +107,10 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   // The target of a navigation key from the current selection, or -2 when the
   // key is not a navigation key.
   int navigationTarget(int key) const;
+  // The last cell of the rows that reach into the viewport.
+  int lastVisibleImage() const;
+  // Sets the scroll bar without cancelling a wanted position.
+  void setScrollValue(int value);
 
   std::vector<QString> cells_;
   int selected_ = -1;
@@ -107,6 +119,8 @@ class ThumbGridView : public QAbstractScrollArea, public IThumbGrid {
   ThumbCache cache_{kDefaultCacheBytes};
   QElapsedTimer rangeClock_;
   QTimer rangeTimer_;
+  int wantedScroll_ = -1;  // scrollToImage's position, until reached
+  bool scrollingItself_ = false;
 };
 
 }  // namespace lvx::widgets

@@ -13,6 +13,7 @@
 #include "viewer/ui/Unit5.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <functional>
@@ -178,8 +179,10 @@ TEST_F(StartTargetTest, AMissingPathIsToldAndTheRememberedFolderOpens) {
 TEST_F(StartTargetTest, APictureTheGridDoesNotListOpensInTheViewerOverItsFolder) {
   image::WorkImage w;
   w.setImage(test::makePicture(70, 50));
-  const QString tga = pictures + QStringLiteral("scan.tga");
-  ASSERT_TRUE(w.saveToFile(tga).ok);
+  // A Targa picture under a name the grid does not look for.
+  const QString tga = pictures + QStringLiteral("scan.targa");
+  ASSERT_TRUE(w.saveToFile(pictures + QStringLiteral("scan.tga")).ok);
+  ASSERT_TRUE(QFile::rename(pictures + QStringLiteral("scan.tga"), tga));
   QString viewed;
   modals.answer = [&](QWidget* modal) {
     auto* viewer = qobject_cast<viewer::TForm5*>(modal);
@@ -262,7 +265,8 @@ TEST(PictureToFrame, TheUsersOwnChoiceEndsTheWait) {
 
 TEST(PictureToFrame, APictureWithoutACellIsHandedBackWhenTheLoadEnds) {
   Framing f;
-  const QString tga = f.addPicture(QStringLiteral("scan.tga"), 40, 30);
+  const QString tga = f.pictures + QStringLiteral("scan.targa");  // a Targa name the grid does not look for
+  ASSERT_TRUE(QFile::rename(f.addPicture(QStringLiteral("scan.tga"), 40, 30), tga));
   f.frame.start(tga);
   f.pollDuringTheLoad();
   f.select(f.pictures);

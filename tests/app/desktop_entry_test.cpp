@@ -28,9 +28,8 @@ TEST(DesktopEntry, OffersEveryPictureTypeTheProgramReadsAndFolders) {
 
   // What the grid lists, and what opens in the viewer from the command line.
   QStringList extensions;
-  for (const QString& pattern : QString::fromLatin1(FileListBox::kMask).split(QLatin1Char(';')))
+  for (const QString& pattern : FileListBox::mask().split(QLatin1Char(';')))
     extensions << pattern.mid(1);  // "*.jpg" -> ".jpg"
-  extensions << QStringLiteral(".tiff") << QStringLiteral(".tga");
   for (const QString& extension : extensions) {
     SCOPED_TRACE(extension.toStdString());
     const QMimeType type = db.mimeTypeForFile(QStringLiteral("picture") + extension, QMimeDatabase::MatchExtension);

@@ -43,13 +43,22 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsShortcutAndState) {
   const QList<QAction*> top = form->JfPanelMenu1->actions();
   QStringList titles;
   for (QAction* a : top) titles << a->text();
-  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Thumbnails", "&Image", "&Html", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Thumbnails", "&Image", "&Html", "&Help"}));
 
   const QKeySequence none;
   expectMenu(form->JfMenuItem1, "&File",
              {{"&New Folder", none, true, true}, {"&Open", none, true, true}, {"&Exit", none, true, true}});
   expectMenu(form->JfMenuItem29, "&Edit",
              {{"&Copy To Clipboard", none, true, true}, {"&Options", none, true, true}});
+  expectMenu(form->JfMenuItem49, "&View", {{"Sort &by", none, true, true}, {"&Refresh", QKeySequence(Qt::Key_F5), true, true}});
+  expectMenu(form->JfMenuItem50, "Sort &by",
+             {{"&Name", none, true, true},
+              {"Name with &numbers", none, true, true},
+              {"&Date taken", none, true, true},
+              {"&Modified", none, true, true},
+              {"&Size", none, true, true},
+              {"-", none, true, true},
+              {"&Reversed", none, true, true}});
   expectMenu(form->JfMenuItem31, "&Thumbnails",
              {{"&Scan System", none, false, false},
               {"Scan &Directory", none, true, true},
@@ -75,7 +84,9 @@ TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItems) {
               {"Build Thumbnail", QKeySequence(Qt::Key_F2), true, true},
               {"Copy to Clipboard", none, true, true},
               {"SlideShow", none, true, true},
-              {"Properties", none, false, true}});
+              {"Properties", none, false, true},
+              {"-", none, true, true},
+              {"Sort &by", none, true, true}});
   expectMenu(form->JfMenuItem2, "Image", {{"Convert", none, false, true}, {"Resize", none, false, true}});
 }
 

@@ -2,6 +2,7 @@
 // status bar path, the file-name position, the megabyte figure.
 
 #include "browser_fixture.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,44 @@ TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
   EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
 }
 
-TEST(CellLabel, IsCentredByTheStoredWidthOnePixelIntoTheNameBand) {
-  // Thumbnail width 100: a 40-pixel name starts 30 pixels in, a 31-pixel one 35.
-  EXPECT_EQ(cellLabelPosition(10, 20, 100, 40, 100, 15), QPoint(40, 106));
-  EXPECT_EQ(cellLabelPosition(10, 20, 100, 31, 100, 15), QPoint(45, 106));
-  EXPECT_EQ(cellLabelPosition(0, 0, 125, 200, 130, 15), QPoint(62 - 100, 116));  // wider than the cell: not clipped
+TEST(CellLabel, IsCentredInItsCellOnePixelIntoTheNameBandAndNeverWiderThanTheCell) {
+  test::ensureQApplication();  // fonts
+  QImage canvas(10, 10, QImage::Format_RGB32);
+  const QFontMetrics metrics(cellLabelFont(), &canvas);
+  const QRect cell(10, 20, 100, 100);
+  const struct {
+    QString name;
+    bool shortened;
+  } cases[] = {
+      {"a.jpg", false},
+      {"holiday.png", false},
+      {"PXL_20230514_182233_holiday_at_the_beach_with_family_02960.jpg", true},
+      {QString(300, QChar('W')) + ".jpg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const CellLabel label = cellLabel(c.name, metrics, cell, 15);
+    EXPECT_EQ(label.text != c.name, c.shortened);
+    if (c.shortened) {
+      EXPECT_TRUE(label.text.contains(QChar(0x2026)));  // in the middle: both ends stay
+      EXPECT_EQ(label.text.front(), c.name.front());
+      EXPECT_EQ(label.text.back(), c.name.back());
+    }
+    const int width = metrics.horizontalAdvance(label.text);
+    EXPECT_LE(width, cell.width());
+    EXPECT_EQ(label.rect.left(), cell.left() + cell.width() / 2 - width / 2);
+    EXPECT_EQ(label.rect.top(), cell.top() + cell.height() - 15 + 1);
+    EXPECT_TRUE(cell.contains(label.rect));
+  }
+}
+
+TEST(CellLabel, TheTooltipIsTheWholeName) {
+  BrowserFixture f;
+  const QString name = "PXL_20230514_182233_holiday_at_the_beach_with_family_02960.png";
+  f.addPicture(name, 40, 30);
+  f.select(f.pictures);
+  EXPECT_EQ(f.selection.imageHint(0), name);
+  EXPECT_EQ(f.selection.imageHint(1), QString());
 }
 
 TEST(StatusBar, MegabytesAreBytesOverOneMillionTwentyFourThousand) {

@@ -41,16 +41,18 @@ TEST(FolderLoad, ListsMatchingFilesIgnoringCaseInNameOrder) {
   h.addPicture("IMG_0002.JPG", 120, 90);
   h.addPicture("img_0001.jpg", 120, 90);
   h.addPicture("b.Png", 120, 90);
-  h.addPicture("c.tga", 120, 90);  // not in the folder mask
+  h.addPicture("c.tga", 120, 90);  // another name the image layer reads
   h.sandbox.write("pics/notes.txt", "text");
+  h.sandbox.write("pics/stencil.vst", "x");  // a rare Targa name, not looked for
   h.sandbox.write("pics/.hidden.jpg", "x");
   h.sandbox.mkdir("pics/sub.jpg");  // a folder, not a file
   h.select(h.pictures);
   EXPECT_EQ(h.folderFiles(),
-            QStringList({h.pictures + "b.Png", h.pictures + "img_0001.jpg", h.pictures + "IMG_0002.JPG"}));
-  EXPECT_EQ(h.grid.imageCount(), 3);
-  EXPECT_EQ(h.fileList.count(), 3);
-  EXPECT_EQ(h.status.panelText(1), "3 Files");
+            QStringList({h.pictures + "b.Png", h.pictures + "c.tga", h.pictures + "img_0001.jpg",
+                         h.pictures + "IMG_0002.JPG"}));
+  EXPECT_EQ(h.grid.imageCount(), 4);
+  EXPECT_EQ(h.fileList.count(), 4);
+  EXPECT_EQ(h.status.panelText(1), "4 Files");
   EXPECT_EQ(h.settings.readString("LastDir", "BLANK"), h.pictures);
 }
 

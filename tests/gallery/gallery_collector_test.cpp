@@ -19,10 +19,12 @@ TEST(GalleryCollector, KeepsPicturesByExtensionAndLeavesOutBackgroundCopies) {
   const Row table[] = {
       {"a.jpg", true},         {"B.JPEG", true},        {"c.Bmp", true},          {"d.gif", true},
       {"e.TIF", true},         {"f.pcx", true},         {"g.png", true},          {"h.wmf", true},
-      {"i.EMF", true},         {"j.tiff", false},       {"k.ico", false},         {"notes.txt", false},
+      {"i.EMF", true},         {"j.tiff", true},        {"k.ico", true},         {"notes.txt", false},
       {"noextension", false},  {"jpg", false},          {"background_blue.gif", false},
       {"my background_x.png", false},                  {"Background_blue.gif", true},
       {"background_", false},  {"x.background_.png", false}, {"thmb_a.gif", true},
+      {"l.jpe", true},         {"m.tga", true},         {"n.ppm", true},          {"o.webp", true},
+      {"p.PGM", true},         {"q.pbm", true},         {"r.cur", true},          {"s.vst", false},
   };
   for (const Row& r : table) {
     SCOPED_TRACE(r.name);

@@ -175,6 +175,34 @@ TEST_F(GalleryRunTest, GifThumbnailsByDefaultAndOtherLimits) {
   EXPECT_EQ(QImage(output + "Trip/thmbimage/thmb_wide.gif").size(), QSize(60, 1));
 }
 
+TEST_F(GalleryRunTest, TransparentPicturesGetThumbnailsOnWhiteAndEveryPictureTypeIsTaken) {
+  QImage logo(200, 100, QImage::Format_ARGB32);
+  logo.fill(Qt::transparent);  // transparent black around a blue square
+  for (int y = 40; y < 60; ++y)
+    for (int x = 90; x < 110; ++x) logo.setPixel(x, y, qRgb(0, 0, 255));
+  box.write(QStringLiteral("Trip/logo.png"), test::encodeWithQt(logo, "png"));
+  box.write(QStringLiteral("Trip/scan.tiff"), test::encodeWithQt(test::makePicture(80, 60), "tiff"));
+  box.write(QStringLiteral("Trip/phone.webp"), test::encodeWithQt(test::makePicture(80, 60), "webp", 100));
+  outputTo(output);
+  // A JPEG thumbnail lays the picture on white; a GIF one keeps it
+  // transparent, over the page's own background.
+  for (const char* format : {"2", "1"}) {
+    SCOPED_TRACE(format);
+    settings::write(store, keys::HtmlFormat, QString::fromLatin1(format));
+    runGallery();
+    const QString extension = QLatin1String(format) == QLatin1String("2") ? ".jpg" : ".gif";
+    const QImage thumb(output + "Trip/thmbimage/thmb_logo" + extension);
+    ASSERT_EQ(thumb.size(), QSize(100, 50));
+    const QRgb corner = thumb.pixel(0, 0);
+    EXPECT_TRUE(qAlpha(corner) == 0 || qGray(corner) >= 250) << std::hex << corner;
+    EXPECT_GT(qBlue(thumb.pixel(50, 25)), 200);
+    for (const char* name : {"scan", "phone"}) {
+      EXPECT_FALSE(QImage(output + "Trip/thmbimage/thmb_" + name + extension).isNull()) << name;
+      EXPECT_TRUE(QFile::exists(output + "Trip/" + name + ".htm")) << name;
+    }
+  }
+}
+
 TEST_F(GalleryRunTest, SizeTextsRoundDownToKilobytes) {
   QByteArray small = jpegBytes(16, 12);
   ASSERT_LT(small.size(), 1023);

@@ -3,6 +3,7 @@
 // test script what the user does in between (the message pump's nested
 // handlers, the answers to message boxes).
 
+#include "platform/folder_watcher.h"
 #include "platform/ports.h"
 
 #include <QString>
@@ -106,8 +107,20 @@ class FakeThumbGrid : public IThumbGrid {
   }
   int bottomGap() const override { return 15; }
   int imageAtPos(int, int) const override { return hoverIndex; }
+  int topImage(int* offset) const override {
+    if (offset) *offset = topOffset;
+    return top < imageCount() ? top : -1;
+  }
+  void scrollToImage(int index, int offset) override {
+    top = index;
+    topOffset = offset;
+    ++scrolls;
+  }
 
   std::vector<QString> cells;
+  int top = 0;  // the first cell shown
+  int topOffset = 0;
+  int scrolls = 0;
   int selected = -1;
   int width = 100;
   int height = 100;
@@ -129,6 +142,28 @@ class FakeImageView : public IImageView {
   QSize size{182, 143};
   int clears = 0;
   int whiteBackgrounds = 0;
+};
+
+// A folder watcher the test feeds by hand.
+class FakeFolderWatcher : public IFolderWatcher {
+ public:
+  bool watch(const QString& folder) override {
+    watching = folder;
+    watches << folder;
+    return true;
+  }
+  QString watched() const override { return watching; }
+  // Delivers events for the folder watched.
+  void deliver(std::vector<FolderEvent> events, bool overflow = false, bool gone = false) {
+    FolderEvents e;
+    e.folder = watching;
+    e.events = std::move(events);
+    e.overflow = overflow;
+    e.folderGone = gone;
+    if (changed) changed(e);
+  }
+  QString watching;
+  QStringList watches;
 };
 
 class FakeClipboard : public IClipboard {

@@ -174,6 +174,8 @@ TEST(QtFormatConformance, MalformedFixturesOfOurOwnAreRefused) {
       {"ico_png_entry_100000x100000.ico", "150 megapixels"},
       {"ppm_100000x100000_header.ppm", "150 megapixels"},
       {"tiff_100000x100000_header.tif", "150 megapixels"},
+      {"webp_vp8x_16777216x16777216_header.webp", "150 megapixels"},
+      {"webp_lossy_without_start_code.webp", "start code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

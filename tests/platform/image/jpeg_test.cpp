@@ -375,16 +375,34 @@ TEST(JpegEncode, RoundTripStaysCloseAndUses420) {
   EXPECT_EQ(std::uint8_t(jpeg[sof + 7]), 0x22);  // luma 2x2, chroma 1x1
   EXPECT_EQ(std::uint8_t(jpeg[sof + 10]), 0x11);
 
-  // Alpha is dropped; other formats are converted first.
-  QImage withAlpha = picture.convertToFormat(QImage::Format_ARGB32);
-  withAlpha.setPixel(3, 3, qRgba(qRed(picture.pixel(3, 3)), qGreen(picture.pixel(3, 3)), qBlue(picture.pixel(3, 3)), 7));
-  EXPECT_EQ(encoded(withAlpha, 90), jpeg);
+  // Opaque pixels with an alpha channel encode as without one (transparent
+  // ones are laid on white: below); other formats are converted first.
+  EXPECT_EQ(encoded(picture.convertToFormat(QImage::Format_ARGB32), 90), jpeg);
   EXPECT_EQ(encoded(picture.convertToFormat(QImage::Format_RGB888), 90), jpeg);
 
   EXPECT_EQ(encoded(picture, 0), encoded(picture, 1));
   EXPECT_EQ(encoded(picture, 250), encoded(picture, 100));
   EXPECT_LT(encoded(picture, 20).size(), encoded(picture, 75).size());
   EXPECT_FALSE(encode(QImage(), 75));
+}
+
+TEST(JpegEncode, TransparentPartsAreLaidOnWhite) {
+  // Transparent black on the left, half-transparent red, opaque blue on the right.
+  QImage pic(48, 16, QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 48; ++x)
+      pic.setPixel(x, y, x < 16 ? qRgba(0, 0, 0, 0) : x < 32 ? qRgba(255, 0, 0, 128) : qRgba(0, 0, 255, 255));
+  const auto bytes = encode(pic, 100);
+  ASSERT_TRUE(bytes);
+  const auto back = decode(bytesOf(*bytes), 1);
+  ASSERT_TRUE(back);
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 12;
+  };
+  EXPECT_TRUE(near(back->pixel(4, 8), qRgb(255, 255, 255))) << std::hex << back->pixel(4, 8);
+  EXPECT_TRUE(near(back->pixel(24, 8), qRgb(255, 127, 127))) << std::hex << back->pixel(24, 8);
+  EXPECT_TRUE(near(back->pixel(44, 8), qRgb(0, 0, 255))) << std::hex << back->pixel(44, 8);
 }
 
 }  // namespace

@@ -206,6 +206,29 @@ TEST(WorkImageRoundTrip, GifKeepsAtMost256ColoursAndTheSize) {
   EXPECT_LT(meanChannelDifference(in.image(), w.image()), 12.0);
 }
 
+TEST(WorkImageRoundTrip, GifWithTransparencyKeepsItsColoursAndItsTransparentParts) {
+  Sandbox box;
+  // A logo on a transparent ground, reduced as a thumbnail is (soft edges).
+  QImage pic(200, 100, QImage::Format_ARGB32);
+  pic.fill(Qt::transparent);
+  for (int y = 40; y < 60; ++y)
+    for (int x = 60; x < 140; ++x) pic.setPixel(x, y, x < 100 ? qRgb(0, 0, 255) : qRgb(250, 200, 0));
+  WorkImage w;
+  w.setImage(pic);
+  ASSERT_TRUE(w.resample(100, 50).ok);
+  const QString path = box.file(QStringLiteral("logo.gif"));
+  ASSERT_TRUE(w.saveToFile(path).ok);
+  WorkImage in;
+  ASSERT_TRUE(in.loadFromFile(path).ok);
+  EXPECT_EQ(qAlpha(in.image().pixel(3, 3)), 0);
+  for (const auto& [at, colour] : {std::pair{QPoint(40, 25), qRgb(0, 0, 255)}, std::pair{QPoint(60, 25), qRgb(250, 200, 0)}}) {
+    const QRgb got = in.image().pixel(at);
+    EXPECT_EQ(qAlpha(got), 255);
+    EXPECT_LE(std::abs(qRed(got) - qRed(colour)) + std::abs(qGreen(got) - qGreen(colour)) + std::abs(qBlue(got) - qBlue(colour)), 24)
+        << std::hex << got;
+  }
+}
+
 TEST(WorkImageWriting, NamesWithoutAWriterWriteNothing) {
   Sandbox box;
   WorkImage w;
