@@ -63,6 +63,19 @@ Outcome<QImage> qtDecode(ByteSource& source, const DecodeRequest& request) {
   return qtcodec::decode(source, F, *h, request);
 }
 
+// Qt's WebP reader holds the whole file, and libwebp needs more than the
+// picture for some kinds of it: a picture whose decode would not fit within
+// the memory one picture may take is refused before anything is read.
+Outcome<QImage> webpDecode(ByteSource& source, const DecodeRequest& request) {
+  const auto h = codecFor(Format::Webp)->header(source);
+  if (!h) return Outcome<QImage>::failure(h.error);
+  if (pixelCountOk(h->width, h->height, request.maxPixels) &&
+      std::int64_t(h->width) * h->height * 4 + webp::workingBytes(source, *h) > decodeBudget(h->width, h->height))
+    return Outcome<QImage>::refused(
+        QStringLiteral("The WebP picture needs more memory to decode than one picture may take"));
+  return qtcodec::decode(source, Format::Webp, *h, request);
+}
+
 // Our own decoders read the whole file, which must fit beside the picture
 // within the memory one picture may take.
 template <Format F, Outcome<QImage> (*Decode)(std::span<const std::uint8_t>, std::int64_t, Interrupt*)>
@@ -161,8 +174,8 @@ const Codec kCodecs[] = {
      nullptr, kCur},
     {Format::Pcx, "PCX", kPcx, kPcx, pcx::sniff, false, false, fromHead<pcxHeader>,
      wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode, kPcx},
-    {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>,
-     qtDecode<Format::Webp>, nullptr, kWebp},
+    {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>, webpDecode,
+     nullptr, kWebp},
 };
 
 Format lookup(QStringView extension, bool writing) {

@@ -46,6 +46,68 @@ TEST(DecodeBudget, PicturesRefusedForTheirSizeSaySoApartFromDamagedOnes) {
   }
 }
 
+// A WebP file of the given chunks (each a four-character kind and its data).
+QByteArray webpFile(std::initializer_list<std::pair<const char*, QByteArray>> chunks) {
+  QByteArray body("WEBP");
+  for (const auto& [kind, data] : chunks) {
+    body += kind;
+    const quint32 size = quint32(data.size());
+    for (int i = 0; i < 4; ++i) body += char((size >> (8 * i)) & 0xFF);
+    body += data;
+    if (data.size() & 1) body += '\0';
+  }
+  QByteArray file("RIFF");
+  const quint32 size = quint32(body.size());
+  for (int i = 0; i < 4; ++i) file += char((size >> (8 * i)) & 0xFF);
+  return file + body;
+}
+
+QByteArray le(quint32 value, int bytes) {
+  QByteArray out;
+  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+TEST(DecodeBudget, WebPPicturesWhoseDecodeWouldNotFitBesideThemAreRefused) {
+  // 6000 x 6000: 144 MB of pixels. A lossy picture needs little beside them;
+  // a lossless one a second picture's worth, an alpha plane a byte or two a
+  // pixel, an animation a canvas and its frame. Only the headers are real:
+  // a picture that may be decoded fails as damaged.
+  const int w = 6000, h = 6000;
+  const QByteArray garbage(64, '\x55');
+  const QByteArray lossy = QByteArray("\x10\x02\x00\x9d\x01\x2a", 6) + le(w, 2) + le(h, 2) + garbage;
+  const QByteArray lossless = QByteArray("\x2f") + le(quint32(w - 1) | quint32(h - 1) << 14, 4) + garbage;
+  const auto extended = [&](quint8 flags) { return QByteArray(1, char(flags)) + le(0, 3) + le(w - 1, 3) + le(h - 1, 3); };
+  struct Case {
+    const char* name;
+    QByteArray file;
+    bool refused;
+  } cases[] = {
+      {"lossy", webpFile({{"VP8 ", lossy}}), false},
+      {"lossless", webpFile({{"VP8L", lossless}}), true},
+      {"extended lossy", webpFile({{"VP8X", extended(0)}, {"ICCP", QByteArray(99, 'p')}, {"VP8 ", lossy}}), false},
+      {"extended lossless", webpFile({{"VP8X", extended(0)}, {"ICCP", QByteArray(99, 'p')}, {"VP8L", lossless}}),
+       true},
+      {"lossy with alpha", webpFile({{"VP8X", extended(0x10)}, {"ALPH", garbage}, {"VP8 ", lossy}}), true},
+      {"animation", webpFile({{"VP8X", extended(0x12)}, {"ANIM", QByteArray(6, '\0')}}), true},
+  };
+  test::Sandbox box;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkImage work;
+    const Status s = work.loadFromFile(box.write(QStringLiteral("p.webp"), c.file));
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.isRefused(), c.refused) << s.error.toStdString();
+  }
+  // A real picture of each kind still decodes.
+  const QImage picture = test::makePicture(37, 21);
+  for (const int quality : {80, 100}) {
+    WorkImage work;
+    EXPECT_TRUE(work.loadFromFile(box.write(QStringLiteral("q.webp"), test::encodeWithQt(picture, "webp", quality))).ok);
+    EXPECT_EQ(work.image().size(), picture.size());
+  }
+}
+
 TEST(DecodeBudget, AResampleOfThePictureHeldStaysWithinItsBudget) {
   // A thin picture: 48 KB of pixels, so a budget of about 64 MB. 100 pixels
   // wide it would be 100 x 1,200,000 (480 MB): refused, the picture kept.
