@@ -138,7 +138,14 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Form5->setHelpCommands(HelpCommands1.get());
   SaveLog = std::make_unique<catalog::files::RunTemporaryLog>(EasyTable1.database());
   Form5->setSaveLog(SaveLog.get());
+  Form5->setSequence(std::make_unique<viewer::ShownFolderSequence>(
+      *Shown, [this] { Selection->imageSelect(Shown->selectedIndex()); }));
   Keys->openViewer = [this](const QString& path) { Form5->open(path); };
+  Turns = std::make_unique<viewer::FileTurnCommand>(Prompts, [this](const QString& path) {
+    UpDateThumbNail(path);
+    Selection->imageSelect(Shown->selectedIndex());
+  });
+  Turns->setTemporaryLog(SaveLog.get());
   Form2 = std::make_unique<TForm2>(this);
   Form2->hide();
 }
@@ -286,6 +293,10 @@ void TForm1::buildMenus() {
   JfMenuItem5->setEnabled(false);
   JfMenuItem6 = item(JfMenuItem2, "Resize", &TForm1::JfMenuItem6Click);
   JfMenuItem6->setEnabled(false);
+  JfMenuItem58 = item(PopupMenu1, "Rotate Left", &TForm1::JfMenuItem58Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+  JfMenuItem59 =
+      item(PopupMenu1, "Rotate Right", &TForm1::JfMenuItem59Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  JfMenuItem60 = item(PopupMenu1, "Flip", &TForm1::JfMenuItem60Click);
   JfMenuItem19 = item(PopupMenu1, "Rename", &TForm1::JfMenuItem19Click, QKeySequence(Qt::CTRL | Qt::Key_R));
   JfMenuItem3 = item(PopupMenu1, "Build Thumbnail", &TForm1::JfMenuItem3Click, QKeySequence(Qt::Key_F2));
   JfMenuItem4 = item(PopupMenu1, "Copy to Clipboard", &TForm1::JfMenuItem4Click);
@@ -294,7 +305,7 @@ void TForm1::buildMenus() {
   JfMenuItem8->setEnabled(false);
   PopupMenu1->addSeparator();
   PopupMenu1->addMenu(JfMenuItem50);
-  for (QAction* a : {JfMenuItem19, JfMenuItem3}) {
+  for (QAction* a : {JfMenuItem58, JfMenuItem59, JfMenuItem19, JfMenuItem3}) {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ImageEnMView1->addAction(a);
   }
@@ -662,8 +673,8 @@ void TForm1::JfMenuItem34Click() {}
 // Thumbnails ▸ Remove Orphans
 void TForm1::JfMenuItem35Click() { Orphans->run(); }
 
-// Image ▸ SlideShow
-void TForm1::JfMenuItem38Click() { SlideShow1->show().start(); }
+// Image ▸ SlideShow: a forward show starts from the framed picture.
+void TForm1::JfMenuItem38Click() { SlideShow1->show().start(Shown->selectedPath()); }
 
 // Html ▸ Create Html Pages
 void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
@@ -703,6 +714,15 @@ void TForm1::JfMenuItem7Click() { JfMenuItem38Click(); }
 
 // Grid pop-up ▸ Properties (disabled)
 void TForm1::JfMenuItem8Click() { Commands->properties(); }
+
+// Grid pop-up ▸ Rotate Left
+void TForm1::JfMenuItem58Click() { Turns->apply(Shown->selectedPath(), image::Turn::QuarterLeft); }
+
+// Grid pop-up ▸ Rotate Right
+void TForm1::JfMenuItem59Click() { Turns->apply(Shown->selectedPath(), image::Turn::QuarterRight); }
+
+// Grid pop-up ▸ Flip
+void TForm1::JfMenuItem60Click() { Turns->apply(Shown->selectedPath(), image::Turn::MirrorLeftRight); }
 
 // Tool bar ▸ Edit Options
 void TForm1::JfSpeedButton7Click() { JfMenuItem48Click(); }

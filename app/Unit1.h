@@ -50,6 +50,8 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "viewer/file_turn.h"
+#include "viewer/shown_folder_sequence.h"
 #include "viewer/ui/Unit5.h"
 #include "viewer/ui/save_as_dialog.h"
 
@@ -123,7 +125,8 @@ class TForm1 : public QWidget {
   //   &Image 37: &SlideShow 38          &Html 39: &Create Html Pages 40
   //   &Help 41: &Contents 42, &Search Help 43, separator 45, &Lumivex Homepage 44,
   //             separator 46, &About 47
-  //   grid pop-up PopupMenu1: Image 2 (Convert 5, Resize 6), Rename 19,
+  //   grid pop-up PopupMenu1: Image 2 (Convert 5, Resize 6), Rotate Left 58,
+  //                           Rotate Right 59, Flip 60, Rename 19,
   //                           Build Thumbnail 3, Copy to Clipboard 4, SlideShow 7,
   //                           Properties 8, Sort by 50
   QMenu* JfMenuItem1 = nullptr;
@@ -165,6 +168,9 @@ class TForm1 : public QWidget {
   QAction* JfMenuItem4 = nullptr;
   QAction* JfMenuItem7 = nullptr;
   QAction* JfMenuItem8 = nullptr;
+  QAction* JfMenuItem58 = nullptr;
+  QAction* JfMenuItem59 = nullptr;
+  QAction* JfMenuItem60 = nullptr;
 
   // --- window ports and the logic behind the browser -------------------------------
   widgets::QtMessagePump Pump;
@@ -217,6 +223,8 @@ class TForm1 : public QWidget {
   // The viewer, made hidden at start-up, and the picture open dialog.
   std::unique_ptr<viewer::TForm5> Form5;
   std::unique_ptr<viewer::OpenPictureDialog> OpenImageEnDialog1;
+  // Rotate and flip of the framed picture's file (the grid's pop-up menu).
+  std::unique_ptr<viewer::FileTurnCommand> Turns;
 
   // Rebuilds (or builds) one picture's thumbnail and record; keeps the grid in step.
   void UpDateThumbNail(const QString& path);
@@ -273,6 +281,9 @@ class TForm1 : public QWidget {
   void JfMenuItem4Click();
   void JfMenuItem7Click();
   void JfMenuItem8Click();
+  void JfMenuItem58Click();
+  void JfMenuItem59Click();
+  void JfMenuItem60Click();
   void JfSpeedButton7Click();
   void JfSpeedButton8Click();
   void JfSpeedButton9Click();

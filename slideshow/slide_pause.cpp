@@ -12,6 +12,7 @@
 namespace lvx::slideshow {
 namespace {
 constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
+constexpr int kHoldSliceMs = 1000;
 }  // namespace
 
 void SlidePause::Sys_Timer(int seconds, const std::function<bool()>& stopped) {
@@ -25,6 +26,11 @@ void SlidePause::Sys_Timer(int seconds, const std::function<bool()>& stopped) {
     // A stop or close request is handled inside the wait: the pause ends then.
     if (stopped && stopped()) return;
   }
+}
+
+void SlidePause::hold(const std::function<bool()>& until) {
+  // Only a message can make `until` hold; the slices only bound each wait.
+  while (!until()) wait_.waitForEvents(kHoldSliceMs);
 }
 
 std::uint64_t SteadyShowClock::tickMs() {

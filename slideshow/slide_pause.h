@@ -42,6 +42,9 @@ class SlidePause {
   // every wait) says the show was stopped or closed meanwhile: then it ends
   // at once.
   void Sys_Timer(int seconds, const std::function<bool()>& stopped = {});
+  // Serves messages until `until` (asked after every wait) holds: a show
+  // held by the user waits here for as long as it takes.
+  void hold(const std::function<bool()>& until);
 
   IShowClock& clock() { return clock_; }
 

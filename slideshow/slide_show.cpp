@@ -26,11 +26,12 @@ SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::Sett
       pause_(pause) {
   FSearch1.OnFileFind = [this](const QString& fullpath, const SearchRecord& info) { FSearch1FileFind(fullpath, info); };
   FSearch1.OnFinish = [this] { FSearch1Finish(); };
+  window_.setShowControl(this);
 }
 
 // --- start ------------------------------------------------------------------------------
 
-void SlideShow::start() {
+void SlideShow::start(const QString& from) {
   // Released lists: the main window is closing.
   if (!lists_.SlideShowList) return;
   // Started while a large picture decodes: the show follows that decode.
@@ -44,6 +45,7 @@ void SlideShow::start() {
   if (folder.isEmpty()) return;
   lists_.SlideShowList->clear();
   unreadable_.clear();
+  from_ = from;
   FSearch1.Stop = false;
   FSearch1.setSearchFile(folder + image::pictureMask(QString::fromLatin1(kSlideShowMask)));
   searching_ = true;
@@ -77,6 +79,7 @@ void SlideShow::FSearch1Finish() {
     case 2: SlideShowReverse(); break;
     default: break;  // no show
   }
+  from_.clear();
   // Said once the show is over, unless the main window closed meanwhile or a
   // show started inside this one has said it already.
   if (!unreadable.isEmpty() && lists_.alive() && generation_ <= before + 1)
@@ -90,16 +93,18 @@ void SlideShow::SlideShowForward() {
   const int delay = readDelay();
   loader_.reset();
   loader_.setScreen(window_.screenSize());
-  if (count() == 0 || !probe(entry(0))) {
+  // From the framed picture when the search found it, round to the ones before it.
+  const qsizetype first =
+      lists_.SlideShowList && !from_.isEmpty() ? std::max<qsizetype>(0, lists_.SlideShowList->indexOf(from_)) : 0;
+  if (count() == 0 || !probe(entry(first))) {
     loader_.reset();
     return;
   }
   const qsizetype n = count();
-  for (qsizetype i = 0;; ++i) {
-    if (i == n) state_.SlideShowRunning = 0;
-    if (!goesOn(me)) break;
-    turn(entry(i), i + 1 < n ? entry(i + 1) : QString(), delay, me);
-  }
+  qsizetype i = 0;
+  SlideOrder order{[&] { return i < n; }, [&] { return entry((first + i++) % n); },
+                   [&] { return i < n ? entry((first + i) % n) : QString(); }};
+  play(order, delay, me);
   finish();
 }
 
@@ -112,12 +117,10 @@ void SlideShow::SlideShowReverse() {
     loader_.reset();
     return;
   }
-  const qsizetype n = count();
-  for (qsizetype j = n;; --j) {
-    if (j == 0) state_.SlideShowRunning = 0;
-    if (!goesOn(me)) break;
-    turn(entry(j - 1), j >= 2 ? entry(j - 2) : QString(), delay, me);
-  }
+  qsizetype j = count();
+  SlideOrder order{[&] { return j > 0; }, [&] { return entry(--j); },
+                   [&] { return j >= 1 ? entry(j - 1) : QString(); }};
+  play(order, delay, me);
   finish();
 }
 
@@ -137,22 +140,92 @@ void SlideShow::SlideShowRandom() {
   }
   const qsizetype m = count();
   c = m;
+  qsizetype k = 0;
   std::uint32_t r = random_();
-  for (qsizetype k = 0;; ++k) {
-    if (k == m) state_.SlideShowRunning = 0;
-    if (!goesOn(me)) break;
-    const qsizetype b = c > 0 ? static_cast<qsizetype>(r % static_cast<std::uint64_t>(c)) : 0;
-    const QString path = entry(b);
-    // Known type or not, the entry leaves the list.
-    if (b < count()) lists_.SlideShowList->removeAt(b);
-    c = count();
-    // The next turn's draw, taken now so its picture decodes during this
-    // pause; the generator yields the same sequence either way.
-    r = random_();
-    const QString next = c > 0 ? entry(static_cast<qsizetype>(r % static_cast<std::uint64_t>(c))) : QString();
-    turn(path, next, delay, me);
-  }
+  const auto draw = [&] { return c > 0 ? static_cast<qsizetype>(r % static_cast<std::uint64_t>(c)) : 0; };
+  SlideOrder order{[&] { return k < m; },
+                   [&] {
+                     ++k;
+                     const qsizetype b = draw();
+                     const QString path = entry(b);
+                     // Known type or not, the entry leaves the list.
+                     if (b < count()) lists_.SlideShowList->removeAt(b);
+                     c = count();
+                     // The next turn's draw, taken now so its picture decodes
+                     // during this pause; the generator yields the same
+                     // sequence either way.
+                     r = random_();
+                     return path;
+                   },
+                   [&] { return c > 0 ? entry(draw()) : QString(); }};
+  play(order, delay, me);
   finish();
+}
+
+void SlideShow::play(SlideOrder& order, int delay, std::uint64_t generation) {
+  ++playing_;
+  request_ = Request::None;
+  paused_ = false;
+  window_.showPaused(false);
+  QStringList shown;  // the pictures shown, in the order shown
+  qsizetype at = 0;   // the place in `shown` of the picture to show now
+  for (;;) {
+    if (at == shown.size()) {
+      // A new picture of the order.
+      if (!order.more()) state_.SlideShowRunning = 0;
+      if (!goesOn(generation)) break;
+      const QString path = order.take();
+      // Unknown types (and pictures that fail to decode) pass without a pause.
+      if (!presentSlide(path, order.peek())) continue;
+      shown << path;
+    } else {
+      // One shown before, gone back to with Left (or forward again).
+      if (!goesOn(generation)) break;
+      const QString path = shown[at];
+      if (!presentSlide(path, at + 1 < shown.size() ? shown[at + 1] : order.peek())) {
+        shown.removeAt(at);  // gone from the disk meanwhile
+        continue;
+      }
+    }
+    if (rest(delay, generation) == Request::Previous)
+      at = std::max<qsizetype>(0, at - 1);
+    else
+      ++at;
+  }
+  if (paused_) window_.showPaused(false);
+  paused_ = false;
+  request_ = Request::None;
+  --playing_;
+}
+
+SlideShow::Request SlideShow::rest(int delay, std::uint64_t generation) {
+  const auto interrupted = [this, generation] {
+    return !goesOn(generation) || request_ != Request::None || paused_;
+  };
+  for (;;) {
+    if (request_ == Request::None && !paused_) pause_.Sys_Timer(delay, interrupted);
+    if (!goesOn(generation)) return Request::None;
+    if (request_ != Request::None) return std::exchange(request_, Request::None);
+    if (!paused_) return Request::None;  // the pause ran its length
+    pause_.hold([this, generation] { return !goesOn(generation) || request_ != Request::None || !paused_; });
+    if (!goesOn(generation)) return Request::None;
+    if (request_ != Request::None) return std::exchange(request_, Request::None);
+    // Going on again: the picture gets a whole pause.
+  }
+}
+
+void SlideShow::nextSlide() {
+  if (playing_ > 0 && state_.SlideShowRunning) request_ = Request::Next;
+}
+
+void SlideShow::previousSlide() {
+  if (playing_ > 0 && state_.SlideShowRunning) request_ = Request::Previous;
+}
+
+void SlideShow::togglePause() {
+  if (playing_ == 0 || !state_.SlideShowRunning) return;
+  paused_ = !paused_;
+  window_.showPaused(paused_);
 }
 
 // --- one picture ------------------------------------------------------------------------------
@@ -163,11 +236,6 @@ bool SlideShow::probe(const QString& path) {
   window_.ResizePicture(slide.header.height, slide.header.width);
   window_.Show();
   return true;
-}
-
-void SlideShow::turn(const QString& path, const QString& next, int delay, std::uint64_t generation) {
-  // Unknown types (and pictures that fail to decode) pass without a pause.
-  if (presentSlide(path, next)) pause_.Sys_Timer(delay, [this, generation] { return !goesOn(generation); });
 }
 
 bool SlideShow::presentSlide(const QString& path, const QString& next) {

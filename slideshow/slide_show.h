@@ -18,9 +18,22 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace lvx::slideshow {
+
+// What the user asks of a playing show with the show window's keys.
+class IShowControl {
+ public:
+  virtual ~IShowControl() = default;
+  // Right or Space: the next picture now.
+  virtual void nextSlide() = 0;
+  // Left: the picture shown before this one.
+  virtual void previousSlide() = 0;
+  // P: the show holds on the picture shown until P again (or a step).
+  virtual void togglePause() = 0;
+};
 
 // The show window (`TForm3`) as the show drives it.
 class IShowWindow {
@@ -37,12 +50,16 @@ class IShowWindow {
   // Hides the window. Like every close request of the window, it clears
   // `SlideShowRunning`.
   virtual void Close() = 0;
+  // The show the window's keys steer; set once, by the show.
+  virtual void setShowControl(IShowControl* control) { (void)control; }
+  // The small "Paused" mark on the picture, on or off.
+  virtual void showPaused(bool paused) { (void)paused; }
 };
 
 // The show's own masks; the other picture names follow them (image::pictureMask).
 inline constexpr char kSlideShowMask[] = "*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.pcx;*.png;*.wmf;*.emf";
 
-class SlideShow {
+class SlideShow : public IShowControl {
  public:
   // Pictures whose names are not UTF-8 (their text names no file) are left
   // out of the show and named once through `prompts` when it has ended.
@@ -50,15 +67,19 @@ class SlideShow {
             IMessagePump& pump, IPrompts& prompts, IShowWindow& window, SlideLoader& loader, SlidePause& pause);
 
   // "&SlideShow": clears the list and searches the selected folder; the
-  // search's end plays the show. Returns when the show has ended.
-  void start();
+  // search's end plays the show. Returns when the show has ended. A forward
+  // show starts from `from` (the picture framed in the grid) when the search
+  // found it, and comes round to the pictures before it at the end.
+  void start(const QString& from = {});
 
   // The search's events.
   void FSearch1FileFind(const QString& fullpath, const SearchRecord& info);
   void FSearch1Finish();
 
   // The three orders; each plays `SlideShowList` and returns when the show
-  // has ended.
+  // has ended. Right and Space end a picture's pause at once, Left shows the
+  // picture before again (the pictures shown are remembered, in any order),
+  // and P holds the show on its picture until P again.
   void SlideShowForward();
   void SlideShowRandom();
   void SlideShowReverse();
@@ -68,17 +89,33 @@ class SlideShow {
   // ahead when given.
   bool presentSlide(const QString& path, const QString& next = {});
 
+  // IShowControl: the window's keys; nothing while no show plays.
+  void nextSlide() override;
+  void previousSlide() override;
+  void togglePause() override;
+  bool paused() const { return paused_; }
+
   FileSearch FSearch1;
 
  private:
+  // What ended a picture's pause.
+  enum class Request { None, Next, Previous };
+  // The pictures of an order, one after another.
+  struct SlideOrder {
+    std::function<bool()> more;    // another picture is left
+    std::function<QString()> take;  // the next picture
+    std::function<QString()> peek;  // what take() gives next, to decode ahead (empty: none)
+  };
+  // Plays an order's pictures, remembering them so that Left can go back.
+  void play(SlideOrder& order, int delay, std::uint64_t generation);
+  // The pause after a picture: its full length, or until the user asks for
+  // another picture, and while the show is held (P), until it goes on.
+  Request rest(int delay, std::uint64_t generation);
   // The delay read at each start; a stored value below 1 counts as 1.
   int readDelay() const;
   // The probe before the window opens: false when the order's first picture
   // is not a picture we know (no window, no message).
   bool probe(const QString& path);
-  // Shows `path` if it is a known picture and pauses after it; a stop or
-  // close request of the show numbered `generation` ends the pause at once.
-  void turn(const QString& path, const QString& next, int delay, std::uint64_t generation);
   // The list's entry, or empty once the list has been released.
   QString entry(qsizetype index) const;
   qsizetype count() const;
@@ -100,6 +137,10 @@ class SlideShow {
   // Each start counts up: a show started while another one pauses ends that
   // one when control returns to it.
   std::uint64_t generation_ = 0;
+  QString from_;  // the forward order's first picture, when the search found it
+  int playing_ = 0;  // shows playing (one inside another's pause counts twice)
+  Request request_ = Request::None;
+  bool paused_ = false;
 };
 
 // The show as the main window runs it: the system's clocks, an event wait in

@@ -56,4 +56,12 @@ void EditCommands::crop() {
   window_.ResizeForm();
 }
 
+void EditCommands::turn(image::Turn turn) {
+  if (doc_.picture.isNull()) return;
+  doc_.saveUndo();
+  doc_.change(image::turned(doc_.picture, turn));
+  window_.pictureChanged();
+  window_.ResizeForm();
+}
+
 }  // namespace lvx::viewer

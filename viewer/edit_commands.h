@@ -1,7 +1,9 @@
 #pragma once
 // "&Edit" of the viewer: one level of undo, and cut, copy, paste and crop
-// through the system clipboard and the image area's selection.
+// through the system clipboard and the image area's selection; the turns of
+// "&Image".
 
+#include "platform/image/turn.h"
 #include "platform/ports.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_ports.h"
@@ -29,6 +31,9 @@ class EditCommands {
   void paste();
   // Saves the undo state and cuts the picture down to the selection, then re-fit.
   void crop();
+  // Image ▸ Rotate Left, Rotate Right, Flip: saves the undo state and turns
+  // the whole picture, then re-fit.
+  void turn(image::Turn turn);
 
  private:
   // The selection clipped to the picture.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace lvx::viewer {
@@ -227,32 +228,81 @@ JpegMetadata jpegMetadataFromBytes(const QByteArray& bytes) {
   return walk(buffer);
 }
 
-QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture) {
-  if (exifSegment.size() <= 4 + 6) return {};
-  const std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
-  if (!mem) return {};
-  const std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new_mem(mem.get()));
-  if (!data) return {};
-  // Every tag stays as it is: none dropped for being unknown, none added or
-  // "fixed" by the library's reading of the standard.
+namespace {
+
+// Loads an EXIF segment into libexif, keeping every tag as it is: none
+// dropped for being unknown, none added or "fixed" by the library's reading
+// of the standard. Null when the block holds no IFD 0.
+std::unique_ptr<ExifData, ExifDataUnref> loadExif(const QByteArray& exifSegment, ExifMem* mem) {
+  if (exifSegment.size() <= 4 + 6) return nullptr;
+  std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new_mem(mem));
+  if (!data) return nullptr;
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   const QByteArrayView payload = payloadOf(exifSegment);
   exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(payload.data()),
                       static_cast<unsigned>(payload.size()));
-  if (data->ifd[EXIF_IFD_0]->count == 0) return {};
+  if (data->ifd[EXIF_IFD_0]->count == 0) return nullptr;
+  return data;
+}
+
+// Every segment of `metadata` made true of the new picture, in order: the
+// first EXIF block through `exif`, the XMP orientation normal, JFIF without
+// its thumbnail, JFXX left out; an Adobe segment says YCbCr when the pixels
+// were encoded afresh (`encodedAfresh`), and stays as it is otherwise.
+QByteArray segmentsMadeTrue(const JpegMetadata& metadata, const std::function<QByteArray(const QByteArray&)>& exif,
+                            bool encodedAfresh, bool* hadJfif) {
+  QByteArray kept;
+  bool exifDone = false;
+  *hadJfif = false;
+  for (const QByteArray& s : metadata.segments) {
+    if (isExif(s) && !exifDone) {
+      exifDone = true;
+      kept += exif(s);
+    } else if (isJfif(s)) {
+      *hadJfif = true;
+      kept += jfifWithoutThumbnail(s);
+    } else if (isJfxx(s)) {
+      // A thumbnail and nothing else: it would show the picture before the change.
+    } else if (isXmp(s)) {
+      kept += xmpUpright(s);
+    } else if (isAdobe(s)) {
+      kept += encodedAfresh ? adobeYCbCr(s) : s;
+    } else {
+      kept += s;
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+QImage exifThumbnail(const QByteArray& exifSegment) {
+  const std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
+  if (!mem) return {};
+  const auto data = loadExif(exifSegment, mem.get());
+  if (!data || !data->data || data->size == 0) return {};
+  const auto decoded = image::jpeg::decode(std::span<const std::uint8_t>(data->data, data->size), 1);
+  return decoded ? *decoded : QImage();
+}
+
+QByteArray exifFor(const QByteArray& exifSegment, QSize size, const QImage& thumbnailFrom) {
+  const std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
+  if (!mem) return {};
+  const auto data = loadExif(exifSegment, mem.get());
+  if (!data) return {};
 
   setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION, 1);
-  if (!picture.isNull()) {
-    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_WIDTH, picture.width());
-    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_LENGTH, picture.height());
-    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, picture.width());
-    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, picture.height());
+  if (!size.isEmpty()) {
+    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_WIDTH, size.width());
+    setNumber(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_LENGTH, size.height());
+    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, size.width());
+    setNumber(data.get(), EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, size.height());
   }
   const bool hadThumbnail = data->data != nullptr || data->ifd[EXIF_IFD_1]->count > 0;
   dropThumbnail(data.get(), mem.get());
   QByteArray block;
-  if (hadThumbnail && !picture.isNull() && putThumbnail(data.get(), mem.get(), picture))
+  if (hadThumbnail && !thumbnailFrom.isNull() && putThumbnail(data.get(), mem.get(), thumbnailFrom))
     block = saved(data.get(), mem.get());
   if (block.isEmpty() || block.size() > kMaxPayload) {
     dropThumbnail(data.get(), mem.get());
@@ -260,6 +310,10 @@ QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture) {
   }
   if (block.isEmpty() || block.size() > kMaxPayload) return {};
   return segment(kApp1, block);
+}
+
+QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture) {
+  return exifFor(exifSegment, picture.size(), picture);
 }
 
 QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, const QImage& picture) {
@@ -272,31 +326,31 @@ QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata,
     const qsizetype length = b[4] << 8 | b[5];
     if (2 + 2 + length <= encoded.size()) jfifEnd = 2 + 2 + length;
   }
-
-  QByteArray kept;
   bool ownJfif = false;
-  bool exifDone = false;
-  for (const QByteArray& s : metadata.segments) {
-    if (isExif(s) && !exifDone) {
-      exifDone = true;
-      kept += exifFor(s, picture);
-    } else if (isJfif(s)) {
-      ownJfif = true;
-      kept += jfifWithoutThumbnail(s);
-    } else if (isJfxx(s)) {
-      // A thumbnail and nothing else: it would show the picture before the edit.
-    } else if (isXmp(s)) {
-      kept += xmpUpright(s);
-    } else if (isAdobe(s)) {
-      kept += adobeYCbCr(s);
-    } else {
-      kept += s;
-    }
-  }
+  const QByteArray kept = segmentsMadeTrue(
+      metadata, [&](const QByteArray& s) { return exifFor(s, picture); }, /*encodedAfresh=*/true, &ownJfif);
   QByteArray out;
   out.reserve(encoded.size() + kept.size());
   out.append(encoded.constData(), ownJfif ? 2 : jfifEnd).append(kept).append(encoded.constData() + jfifEnd,
                                                                              encoded.size() - jfifEnd);
+  return out;
+}
+
+QByteArray withMetadataTurned(const QByteArray& turnedFile, const JpegMetadata& metadata, QSize size,
+                              image::Turn turn) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(turnedFile.constData());
+  if (turnedFile.size() < 4 || b[0] != 0xFF || b[1] != kSoi) return turnedFile;
+  bool ownJfif = false;
+  const QByteArray kept = segmentsMadeTrue(
+      metadata,
+      [&](const QByteArray& s) {
+        // The old thumbnail shows the stored pixels: turned like them, it shows the new picture.
+        return exifFor(s, size, image::turned(exifThumbnail(s), turn));
+      },
+      /*encodedAfresh=*/false, &ownJfif);
+  QByteArray out;
+  out.reserve(turnedFile.size() + kept.size());
+  out.append(turnedFile.constData(), 2).append(kept).append(turnedFile.constData() + 2, turnedFile.size() - 2);
   return out;
 }
 

@@ -6,6 +6,8 @@
 // normal (the pixels written are upright), the EXIF dimensions are the new
 // picture's, and the EXIF thumbnail shows the new picture.
 
+#include "platform/image/turn.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -34,6 +36,11 @@ JpegMetadata jpegMetadataFromBytes(const QByteArray& bytes);
 // block: a block whose orientation may be wrong for the new pixels is not
 // carried over.
 QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture);
+// The same for a picture of `size` whose thumbnail is made from
+// `thumbnailFrom` (none when it is null).
+QByteArray exifFor(const QByteArray& exifSegment, QSize size, const QImage& thumbnailFrom);
+// The thumbnail (IFD 1) an EXIF segment carries; null when none can be read.
+QImage exifThumbnail(const QByteArray& exifSegment);
 
 // `encoded` (a JPEG file from our encoder) with the metadata: every segment in
 // its order, made true of `picture` (EXIF as above; the XMP orientation set to
@@ -43,5 +50,13 @@ QByteArray exifFor(const QByteArray& exifSegment, const QImage& picture);
 // returned unchanged when there is nothing to insert or it does not start
 // like a JPEG file.
 QByteArray withMetadata(const QByteArray& encoded, const JpegMetadata& metadata, const QImage& picture);
+
+// `turnedFile` (a JPEG file turned without loss by `turn`, holding no APPn or
+// COM segment, whose picture is `size`) with the metadata of the file it was
+// made from: every segment in its order, made true as above, but for the
+// EXIF thumbnail, which is the old one turned the same way, and an Adobe
+// segment, which stays as it was (the colours were not encoded afresh).
+QByteArray withMetadataTurned(const QByteArray& turnedFile, const JpegMetadata& metadata, QSize size,
+                              image::Turn turn);
 
 }  // namespace lvx::viewer

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -68,6 +69,32 @@ TForm3::TForm3(MainState& state, QWidget* owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Image1);
   connect(Image1, &SlideSurface::clicked, this, &TForm3::Image1Click);
+
+  Label1 = new QLabel(QStringLiteral("Paused"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 160); padding: 4px 10px; "
+                                       "border-radius: 4px; }"));
+  Label1->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click still stops the show
+  Label1->adjustSize();
+  Label1->hide();
+}
+
+void TForm3::showPaused(bool paused) {
+  Label1->setVisible(paused);
+  if (paused) {
+    placePausedMark();
+    Label1->raise();
+  }
+}
+
+void TForm3::placePausedMark() {
+  constexpr int kMargin = 16;
+  Label1->move(width() - Label1->width() - kMargin, kMargin);
+}
+
+void TForm3::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placePausedMark();
 }
 
 QScreen* TForm3::targetScreen() const {
@@ -124,10 +151,20 @@ bool TForm3::event(QEvent* e) {
 }
 
 void TForm3::keyPressEvent(QKeyEvent* e) {
-  // Escape closes the window; no other key belongs to the show.
+  // Escape closes the window.
   if (e->key() == Qt::Key_Escape) {
     close();
     return;
+  }
+  const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (control_ && plain) {
+    switch (e->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Space: control_->nextSlide(); return;
+      case Qt::Key_Left: control_->previousSlide(); return;
+      case Qt::Key_P: control_->togglePause(); return;
+      default: break;
+    }
   }
   QWidget::keyPressEvent(e);
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The slide show window: borderless, black, over the whole screen and above
 // every other window while a show plays; hidden (not destroyed) between
-// shows. A click on the picture or Escape stops the show.
+// shows. A click on the picture or Escape stops the show; Right or Space
+// shows the next picture at once, Left the one before, and P holds the show
+// (a small "Paused" mark shows meanwhile) until P again.
 
 #include "catalog/main_state.h"
 #include "slideshow/slide_show.h"
 
 #include <QImage>
 #include <QWidget>
+
+class QLabel;
 
 class QScreen;
 
@@ -51,6 +55,11 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
   void showPicture(const QImage& picture) override;
   void Show() override;
   void Close() override;
+  void setShowControl(slideshow::IShowControl* control) override { control_ = control; }
+  void showPaused(bool paused) override;
+
+  // The "Paused" mark.
+  QLabel* Label1;
 
   // --- handlers -------------------------------------------------------------------
   // Places the window over the whole screen, above all others.
@@ -63,12 +72,16 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   QScreen* targetScreen() const;
 
+  void placePausedMark();
+
   MainState& state_;
+  slideshow::IShowControl* control_ = nullptr;
 };
 
 }  // namespace lvx

@@ -80,6 +80,9 @@ TEST_F(MainWindowTest, GridPopUpMenuHoldsItsItems) {
   const QKeySequence none;
   expectMenu(form->PopupMenu1, "",
              {{"Image", none, true, true},
+              {"Rotate Left", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), true, true},
+              {"Rotate Right", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true, true},
+              {"Flip", none, true, true},
               {"Rename", QKeySequence(Qt::CTRL | Qt::Key_R), true, true},
               {"Build Thumbnail", QKeySequence(Qt::Key_F2), true, true},
               {"Copy to Clipboard", none, true, true},

@@ -60,7 +60,8 @@ TEST_F(ViewerFromGrid, EnterOnTheFramedCellOpensThatPictureModally) {
   };
   enterOnCell(1);
   ASSERT_FALSE(modals.boxes().empty());
-  EXPECT_EQ(modals.boxes().back().title, "DavevArovoz");
+  // The picture's name, its place among the grid's pictures and its size before the caption.
+  EXPECT_EQ(modals.boxes().back().title, "p1.jpg - 2 / 3 - 200 x 100 - DavevArovoz");
   EXPECT_TRUE(modalOverMain);
   EXPECT_FALSE(form->Form5->isVisible());
   EXPECT_EQ(form->Form5->Doc.ViewFileName, paths[1]);

@@ -123,6 +123,35 @@ TEST(HelpFile, EveryContextOfTheProgramAndEveryLinkReachesATopicOfTheShippedFile
   }
 }
 
+TEST(HelpFile, TheShippedFileTellsOfTheViewersTheShowsAndTheGridsKeysAndMenus) {
+  help::HelpFile f;
+  QString error;
+  ASSERT_TRUE(f.load(kShippedHelp, &error)) << error.toStdString();
+  // A topic, a keyword that finds it, and what its text must name.
+  const struct {
+    const char* topic;
+    const char* keyword;
+    QStringList texts;
+  } rows[] = {
+      {"viewer", "full screen", {"Page Down", "Backspace", "Home", "End", "F11", "double-click", "<b>+</b>",
+                                 "<b>1</b>", "<b>F</b>", "12 / 150", "passed over", "save it first"}},
+      {"slideshow", "pause", {"Right", "Space", "Left", "<b>P</b>", "Paused", "starts with the picture"}},
+      {"grid", "sort by", {"Name with numbers", "Date taken", "Modified", "Size", "Reversed", "F5",
+                           "other programs", "Rotate Left"}},
+      {"rotate", "lossless", {"Ctrl+Shift+L", "Ctrl+Shift+R", "Flip", "without loss", "orientation", "Undo",
+                              "thumbnail"}},
+      {"keys", "shortcuts", {"F5", "F11", "Page Down", "Ctrl+Shift+R", "<b>P</b>"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.topic);
+    const int t = f.topicNamed(QString::fromLatin1(r.topic));
+    ASSERT_GE(t, 0);
+    const help::Topic& topic = f.topics()[static_cast<std::size_t>(t)];
+    EXPECT_TRUE(topic.keywords.contains(QString::fromLatin1(r.keyword), Qt::CaseInsensitive));
+    for (const QString& text : r.texts) EXPECT_TRUE(topic.html.contains(text)) << text.toStdString();
+  }
+}
+
 TEST(ContextHelp, TheFocusedControlsContextOrItsNearestParentsUpToTheWindow) {
   test::ensureQApplication();
   QWidget window;

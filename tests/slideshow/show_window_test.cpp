@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -62,10 +63,78 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
   // Any other key does nothing.
   form.Show();
   state.SlideShowRunning = 1;
-  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-  QApplication::sendEvent(&form, &space);
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(&form, &other);
   EXPECT_EQ(state.SlideShowRunning, 1);
   EXPECT_TRUE(form.isVisible());
+}
+
+struct RecordingControl : slideshow::IShowControl {
+  void nextSlide() override { calls << QStringLiteral("next"); }
+  void previousSlide() override { calls << QStringLiteral("previous"); }
+  void togglePause() override { calls << QStringLiteral("pause"); }
+  QStringList calls;
+};
+
+TEST_F(ShowWindowTest, RightSpaceLeftAndPSteerTheShowOthersWithCtrlOrAltDoNot) {
+  RecordingControl control;
+  form.setShowControl(&control);
+  form.Show();
+  state.SlideShowRunning = 1;
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* call;  // empty: none
+  } rows[] = {
+      {Qt::Key_Right, Qt::NoModifier, "next"},      {Qt::Key_Space, Qt::NoModifier, "next"},
+      {Qt::Key_Left, Qt::NoModifier, "previous"},   {Qt::Key_P, Qt::NoModifier, "pause"},
+      {Qt::Key_P, Qt::ShiftModifier, "pause"},      {Qt::Key_P, Qt::ControlModifier, ""},
+      {Qt::Key_Right, Qt::AltModifier, ""},         {Qt::Key_Down, Qt::NoModifier, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    control.calls.clear();
+    QKeyEvent key(QEvent::KeyPress, row.key, row.modifiers);
+    QApplication::sendEvent(&form, &key);
+    EXPECT_EQ(control.calls, *row.call ? QStringList{QString::fromLatin1(row.call)} : QStringList{});
+    EXPECT_EQ(state.SlideShowRunning, 1);  // none of them stops the show
+    EXPECT_TRUE(form.isVisible());
+  }
+  form.setShowControl(nullptr);
+}
+
+TEST_F(ShowWindowTest, PausedMarkShowsSmallAtTheTopRightAndLetsAClickStopTheShow) {
+  form.Show();
+  EXPECT_FALSE(form.Label1->isVisible());
+  form.showPaused(true);
+  ASSERT_TRUE(form.Label1->isVisible());
+  EXPECT_EQ(form.Label1->text(), "Paused");
+  const QRect mark = form.Label1->geometry();
+  EXPECT_TRUE(form.rect().contains(mark));
+  EXPECT_LT(mark.width(), form.width() / 4);
+  EXPECT_GT(mark.left(), form.width() / 2);
+  EXPECT_LT(mark.bottom(), form.height() / 4);
+  // Drawn over the picture: white text on a dark mark.
+  const QImage shot = form.grab().toImage();
+  bool light = false;
+  for (int x = mark.left(); x <= mark.right(); ++x)
+    light |= qGray(shot.pixel(x, mark.center().y())) > 200;
+  EXPECT_TRUE(light);
+  // A click on the mark reaches the picture and stops the show.
+  state.SlideShowRunning = 1;
+  const QPointF at = mark.center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, form.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QWidget* target = form.childAt(mark.center());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target, form.Image1);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+  EXPECT_EQ(state.SlideShowRunning, 0);
+  form.showPaused(false);
+  EXPECT_FALSE(form.Label1->isVisible());
 }
 
 TEST_F(ShowWindowTest, SurfaceDrawsPicturesCentredOnBlackFittedKeepingTheirProportions) {

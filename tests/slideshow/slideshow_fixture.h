@@ -73,6 +73,7 @@ class FakeShowWindow : public IShowWindow {
     visible = false;
     ++closes;
   }
+  void showPaused(bool paused) override { pausedMarks.push_back(paused); }
   // A click on the picture.
   void Image1Click() {
     state_.SlideShowRunning = 0;
@@ -86,6 +87,7 @@ class FakeShowWindow : public IShowWindow {
   QImage picture;
   std::vector<QImage> pictures;
   std::vector<QSize> fits;
+  std::vector<bool> pausedMarks;  // the "Paused" mark put on (true) and off
 
  private:
   MainState& state_;

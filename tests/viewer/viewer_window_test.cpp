@@ -74,7 +74,8 @@ TEST_F(ViewerFixture, OpeningSizesTheWindowToThePictureAndEscapeClosesIt) {
   form.open(path);  // returns once closed
   EXPECT_TRUE(wasModal);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.windowTitle(), "DavevArovoz");
+  // The program's caption after the picture's name and size.
+  EXPECT_EQ(form.windowTitle(), "p640.png - 640 x 480 - DavevArovoz");
   // Nothing is reset on closing.
   EXPECT_EQ(form.Doc.ViewFileName, path);
   EXPECT_EQ(form.Doc.picture.size(), QSize(640, 480));
@@ -116,7 +117,7 @@ TEST_F(ViewerFixture, MenusHoldTheirItemsShortcutsAndHiddenEntries) {
   }
   QStringList titles;
   for (QAction* a : form.JfPanelMenu1->actions()) titles << a->text();
-  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Image", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Image", "&View", "&Help"}));
 }
 
 TEST_F(ViewerFixture, CropToASelectionRefitsTheWindowWithTheSmallPictureWidth) {

@@ -2,7 +2,9 @@
 
 #include "viewer/ui/preview_dialog.h"
 
+#include "viewer/viewer_keys.h"
 #include "viewer/viewer_opening.h"
+#include "viewer/viewer_title.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,6 +59,12 @@ TForm5::TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
   opener_ = std::make_unique<PictureOpener>(Doc, ImageEnIO1, pump_, [this] {
     return ownerShownAtOpen_ && parentWidget() && !parentWidget()->isVisible();
   });
+  prefetch_ = std::make_unique<ThreadedPicturePrefetch>();
+  navigator_ = std::make_unique<PictureNavigator>(
+      Doc, *prefetch_, [this](const QString& path) { return decodePicture(path, ImageEnIO1); });
+  navigator_->mayLeave = [this] { return save_->confirmClose(); };
+  connect(ImageEnView1, &PictureArea::zoomChanged, this, &TForm5::showPlace);
+  connect(ImageEnView1, &PictureArea::doubleClicked, this, &TForm5::ImageEnView1DblClick);
 
   applyGeometry(laidOut(kDesignSize));
   // Key preview: the window sees every key before its controls.
@@ -93,12 +101,35 @@ void TForm5::buildMenus() {
   JfMenuItem32 = item(JfMenuItem31, "&Resize", &TForm5::JfMenuItem32Click);
   JfMenuItem33 = item(JfMenuItem31, "&Color Adjust", &TForm5::JfMenuItem33Click);
   JfMenuItem34 = item(JfMenuItem31, "&Effects", &TForm5::JfMenuItem34Click);
+  JfMenuItem31->addSeparator();
+  JfMenuItem48 = item(JfMenuItem31, "Rotate &Left", &TForm5::JfMenuItem48Click,
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+  JfMenuItem49 = item(JfMenuItem31, "Rotate Ri&ght", &TForm5::JfMenuItem49Click,
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  JfMenuItem50 = item(JfMenuItem31, "&Flip", &TForm5::JfMenuItem50Click);
+
+  // The keys of these items are the window's own (FormKeyDown); the menu
+  // only names them.
+  JfMenuItem51 = JfPanelMenu1->addMenu(QStringLiteral("&View"));
+  JfMenuItem52 = item(JfMenuItem51, "Zoom &In\t+", &TForm5::JfMenuItem52Click);
+  JfMenuItem53 = item(JfMenuItem51, "Zoom &Out\t-", &TForm5::JfMenuItem53Click);
+  JfMenuItem54 = item(JfMenuItem51, "&Actual Size\t1", &TForm5::JfMenuItem54Click);
+  JfMenuItem55 = item(JfMenuItem51, "&Fit\tF", &TForm5::JfMenuItem55Click);
+  JfMenuItem56 = item(JfMenuItem51, "F&ull Screen\tF11", &TForm5::JfMenuItem56Click);
+  JfMenuItem51->addSeparator();
+  JfMenuItem57 = item(JfMenuItem51, "&Next Picture\tPage Down", &TForm5::JfMenuItem57Click);
+  JfMenuItem58 = item(JfMenuItem51, "&Previous Picture\tPage Up", &TForm5::JfMenuItem58Click);
+  JfMenuItem59 = item(JfMenuItem51, "F&irst Picture\tHome", &TForm5::JfMenuItem59Click);
+  JfMenuItem60 = item(JfMenuItem51, "&Last Picture\tEnd", &TForm5::JfMenuItem60Click);
 
   JfMenuItem41 = JfPanelMenu1->addMenu(QStringLiteral("&Help"));
   JfMenuItem42 = item(JfMenuItem41, "&Contents", &TForm5::JfMenuItem42Click);
   JfMenuItem43 = item(JfMenuItem41, "&Search Help", &TForm5::JfMenuItem43Click);
   JfMenuItem47 = item(JfMenuItem41, "&About", &TForm5::JfMenuItem47Click);
   JfMenuItem47->setVisible(false);
+
+  // The shortcuts work in full screen too, where the menu bar is hidden.
+  for (QMenu* menu : {JfMenuItem1, JfMenuItem17, JfMenuItem31, JfMenuItem51, JfMenuItem41}) addActions(menu->actions());
 }
 
 // --- opening and sizing ------------------------------------------------------------------
@@ -128,36 +159,105 @@ void TForm5::open(const QString& path) {
     return;
   }
   JfStatusBar1->showText();
-  ImageEnView1->showNewPicture(Doc.picture);
+  // The window first, by the opening rules: a picture larger than the image
+  // area they give is fitted into it.
   applyGeometry(openingGeometry(geometry_, QSize(Doc.reader.width, Doc.reader.height), screenSize()));
-  setWindowTitle(QString::fromLatin1(kCaption));
-  JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
-  JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+  openedPath_ = path;
+  skipped_.clear();
+  showOpened();
+  navigator_->opened();
   if (isVisible()) return;  // opened again from inside the viewer: it is up already
   centreOnOwner();
   ImageEnView1->setFocus();
   // The main window waits; other windows (the help window) stay usable.
   setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   exec();
+  navigator_->closed();
+  // Stepped to another picture: the main window previews the one left framed.
+  if (sequence_ && Doc.ViewFileName != openedPath_) sequence_->settle();
   image::runDeferredWork();  // what was asked for while the picture decoded
+}
+
+void TForm5::setSequence(std::unique_ptr<IPictureSequence> sequence) {
+  sequence_ = std::move(sequence);
+  navigator_->setSequence(sequence_.get());
+}
+
+void TForm5::showOpened(ReducedLevels levels) {
+  ImageEnView1->showNewPicture(Doc.picture, std::move(levels));
+  JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
+  JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+  showPlace();
+}
+
+void TForm5::showPlace() {
+  const QString position = navigator_->positionText();
+  setWindowTitle(viewerTitle(Doc.ViewFileName, position, Doc.picture.size(), QString::fromLatin1(kCaption)));
+  JfStatusBar1->setPanelText(1, placeText(skipped_, position, ImageEnView1->zoom()));
+}
+
+void TForm5::step(PictureNavigator::Step step) {
+  PictureNavigator::Outcome outcome = navigator_->go(step);
+  skipped_ = outcome.skipped;
+  if (outcome.moved) {
+    JfStatusBar1->showText();
+    // Sized as an open sizes it, so a large picture after a small one is
+    // not shown in a small window.
+    applyGeometry(openingGeometry(fullScreen_ ? normalGeometry_ : geometry_, Doc.picture.size(), screenSize()));
+    if (isVisible() && !fullScreen_) keepOnScreen();
+    showOpened(std::move(outcome.levels));
+  } else {
+    showPlace();
+  }
 }
 
 void TForm5::reject() {
   // Every way of closing (Exit, Escape, the close button, the system's
   // close command) comes here: a changed picture is asked about first.
-  if (save_->confirmClose()) QDialog::reject();
+  if (!save_->confirmClose()) return;
+  setFullScreen(false);  // the next open starts in a window
+  QDialog::reject();
+}
+
+void TForm5::setFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  if (on) {
+    normalGeometry_ = geometry_;
+    normalPos_ = pos();
+    fullScreen_ = true;
+    JfPanelMenu1->hide();
+    JfStatusBar1->hide();
+    ImageEnView1->setFullScreenLook(true);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    placeChildren();
+  } else {
+    fullScreen_ = false;
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    ImageEnView1->setFullScreenLook(false);
+    JfPanelMenu1->show();
+    JfStatusBar1->show();
+    applyGeometry(normalGeometry_);
+    move(normalPos_);
+  }
+  ImageEnView1->setFocus();
 }
 
 void TForm5::ResizeForm() {
   JfStatusBar1->showText();
-  applyGeometry(refitGeometry(geometry_, Doc.picture.size(), screenSize()));
-  if (isVisible()) keepOnScreen();
+  applyGeometry(refitGeometry(fullScreen_ ? normalGeometry_ : geometry_, Doc.picture.size(), screenSize()));
+  if (isVisible() && !fullScreen_) keepOnScreen();
   Doc.ViewSizeText = sizeText(Doc.picture.size());
   JfStatusBar1->setPanelText(2, Doc.ViewSizeText);
   JfStatusBar1->setPanelText(3, Doc.ViewFileName);
+  showPlace();
 }
 
 void TForm5::applyGeometry(const ViewerGeometry& g) {
+  // In full screen the rules size the window it goes back to.
+  if (fullScreen_) {
+    normalGeometry_ = g;
+    return;
+  }
   geometry_ = g;
   placeChildren();
   // The window's own size: what the rules count, less the title strip the
@@ -166,6 +266,10 @@ void TForm5::applyGeometry(const ViewerGeometry& g) {
 }
 
 void TForm5::placeChildren() {
+  if (fullScreen_) {
+    ImageEnView1->setGeometry(rect());
+    return;
+  }
   const ViewerGeometry& g = geometry_;
   JfPanelMenu1->setGeometry(kLeft, kMenuBarTop - kTitleStrip, std::max(0, g.menuWidth), kMenuBarHeight);
   ImageEnView1->setGeometry(kLeft, kImageAreaTop - kTitleStrip, std::max(0, g.imageArea.width()),
@@ -174,6 +278,7 @@ void TForm5::placeChildren() {
 }
 
 void TForm5::FormResize() {
+  if (fullScreen_) return placeChildren();
   const QSize window(width(), height() + kTitleStrip);
   // The rule runs on a change of size only: a window placed by the sizing
   // rules keeps their exceptions until the user resizes it.
@@ -271,16 +376,33 @@ bool TForm5::eventFilter(QObject* watched, QEvent* e) {
     QWidget* focus = QApplication::focusWidget();
     const bool first = focus ? w == focus : w == this;
     if (first && w->window() == this) {
-      const int key = static_cast<QKeyEvent*>(e)->key();
-      FormKeyDown(key);
-      if (key == Qt::Key_Escape) return true;
+      const auto* key = static_cast<QKeyEvent*>(e);
+      if (FormKeyDown(key->key(), key->modifiers())) return true;
     }
   }
   return QDialog::eventFilter(watched, e);
 }
 
-void TForm5::FormKeyDown(int key) {
-  if (key == Qt::Key_Escape) close();
+bool TForm5::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  switch (viewerKey(key, shift)) {
+    case ViewerKey::None: return false;
+    case ViewerKey::Escape:
+      if (fullScreen_)
+        setFullScreen(false);
+      else
+        close();
+      return true;
+    case ViewerKey::Next: JfMenuItem57Click(); return true;
+    case ViewerKey::Previous: JfMenuItem58Click(); return true;
+    case ViewerKey::First: JfMenuItem59Click(); return true;
+    case ViewerKey::Last: JfMenuItem60Click(); return true;
+    case ViewerKey::ZoomIn: JfMenuItem52Click(); return true;
+    case ViewerKey::ZoomOut: JfMenuItem53Click(); return true;
+    case ViewerKey::ActualSize: JfMenuItem54Click(); return true;
+    case ViewerKey::Fit: JfMenuItem55Click(); return true;
+    case ViewerKey::FullScreen: JfMenuItem56Click(); return true;
+  }
+  return false;
 }
 
 // --- menu handlers ---------------------------------------------------------------------------
@@ -335,6 +457,45 @@ void TForm5::JfMenuItem33Click() { preview_->run(PreviewSet::ColorAdjust); }
 
 // Image ▸ Effects
 void TForm5::JfMenuItem34Click() { preview_->run(PreviewSet::Effects); }
+
+// Image ▸ Rotate Left
+void TForm5::JfMenuItem48Click() { edit_->turn(image::Turn::QuarterLeft); }
+
+// Image ▸ Rotate Right
+void TForm5::JfMenuItem49Click() { edit_->turn(image::Turn::QuarterRight); }
+
+// Image ▸ Flip (left to right)
+void TForm5::JfMenuItem50Click() { edit_->turn(image::Turn::MirrorLeftRight); }
+
+// View ▸ Zoom In (+): around the centre
+void TForm5::JfMenuItem52Click() { ImageEnView1->zoomIn(); }
+
+// View ▸ Zoom Out (-)
+void TForm5::JfMenuItem53Click() { ImageEnView1->zoomOut(); }
+
+// View ▸ Actual Size (1)
+void TForm5::JfMenuItem54Click() { ImageEnView1->setZoom(100.0); }
+
+// View ▸ Fit (F, /)
+void TForm5::JfMenuItem55Click() { ImageEnView1->fit(); }
+
+// View ▸ Full Screen (F11)
+void TForm5::JfMenuItem56Click() { setFullScreen(!fullScreen_); }
+
+// View ▸ Next Picture (Page Down, Space)
+void TForm5::JfMenuItem57Click() { step(PictureNavigator::Step::Next); }
+
+// View ▸ Previous Picture (Page Up, Backspace)
+void TForm5::JfMenuItem58Click() { step(PictureNavigator::Step::Previous); }
+
+// View ▸ First Picture (Home)
+void TForm5::JfMenuItem59Click() { step(PictureNavigator::Step::First); }
+
+// View ▸ Last Picture (End)
+void TForm5::JfMenuItem60Click() { step(PictureNavigator::Step::Last); }
+
+// A double-click on the picture: full screen on or off.
+void TForm5::ImageEnView1DblClick() { JfMenuItem56Click(); }
 
 // Help ▸ Contents
 void TForm5::JfMenuItem42Click() {

@@ -1,25 +1,25 @@
 #include "viewer/ui/picture_area.h"
 
+#include "viewer/viewer_zoom.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace lvx::viewer {
 namespace {
 
 const QColor kSilver(192, 192, 192);
-constexpr std::array kZoomSteps{6.25, 12.5, 25.0, 33.33, 50.0, 66.67, 100.0, 150.0, 200.0,
-                                300.0, 400.0, 600.0, 800.0, 1200.0, 1600.0};
 
 }  // namespace
 
-PictureArea::PictureArea(QWidget* parent) : QAbstractScrollArea(parent) {
+PictureArea::PictureArea(QWidget* parent) : QAbstractScrollArea(parent), background_(kSilver) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(kFrameWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -32,17 +32,26 @@ PictureArea::PictureArea(QWidget* parent) : QAbstractScrollArea(parent) {
 void PictureArea::setPicture(const QImage& picture) {
   if (picture.size() != picture_.size()) selection_ = QRect();
   picture_ = picture;
-  reduced_ = QImage();
+  levels_ = ReducedLevels();
+  ++pictureSerial_;
+  if (fitting_)
+    applyZoom(fitZoom(picture_.size(), maximumViewportSize()), QPointF(viewport()->rect().center()));
   updateScrollBars();
   viewport()->update();
 }
 
-void PictureArea::showNewPicture(const QImage& picture) {
+void PictureArea::showNewPicture(const QImage& picture, ReducedLevels levels) {
   selection_ = QRect();
-  zoom_ = 100.0;
-  setPicture(picture);
+  picture_ = picture;
+  levels_ = levels.picture().cacheKey() == picture.cacheKey() ? std::move(levels) : ReducedLevels();
+  ++pictureSerial_;
+  fitting_ = largerThan(picture_.size(), maximumViewportSize());
+  zoom_ = fitting_ ? fitZoom(picture_.size(), maximumViewportSize()) : 100.0;
+  updateScrollBars();
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
+  viewport()->update();
+  emit zoomChanged(zoom_);
 }
 
 QSize PictureArea::zoomedSize() const {
@@ -89,43 +98,66 @@ void PictureArea::setZoom(double percent) {
 }
 
 void PictureArea::zoomAt(double percent, QPointF anchor) {
-  percent = std::clamp(percent, kZoomSteps.front(), kZoomSteps.back());
+  fitting_ = false;
+  applyZoom(percent, anchor);
+}
+
+void PictureArea::applyZoom(double percent, QPointF anchor) {
+  percent = std::clamp(percent, kSmallestZoom, kZoomSteps.back());
   if (percent == zoom_) return;
   const QPointF fixed = toPicture(anchor);
   zoom_ = percent;
-  reduced_ = QImage();
   updateScrollBars();
   // Scroll so that the same picture point lies under the anchor again.
   const QPointF now = fixed * (zoom_ / 100.0);
   horizontalScrollBar()->setValue(static_cast<int>(std::lround(now.x() - anchor.x())));
   verticalScrollBar()->setValue(static_cast<int>(std::lround(now.y() - anchor.y())));
   viewport()->update();
+  emit zoomChanged(zoom_);
 }
 
-double PictureArea::nextZoom(bool in) const {
-  if (in) {
-    for (double step : kZoomSteps)
-      if (step > zoom_ + 0.01) return step;
-  } else {
-    for (auto it = kZoomSteps.rbegin(); it != kZoomSteps.rend(); ++it)
-      if (*it < zoom_ - 0.01) return *it;
-  }
-  return zoom_;
+void PictureArea::zoomIn() { setZoom(nextZoomStep(zoom_, true)); }
+
+void PictureArea::zoomOut() { setZoom(nextZoomStep(zoom_, false)); }
+
+void PictureArea::fit() {
+  fitting_ = true;
+  applyZoom(fitZoom(picture_.size(), maximumViewportSize()), QPointF(viewport()->rect().center()));
+  updateScrollBars();
 }
 
-void PictureArea::zoomIn() { setZoom(nextZoom(true)); }
-
-void PictureArea::zoomOut() { setZoom(nextZoom(false)); }
+void PictureArea::setFullScreenLook(bool on) {
+  background_ = on ? QColor(Qt::black) : kSilver;
+  setFrameStyle(on ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+  setLineWidth(on ? 0 : kFrameWidth);
+  viewport()->update();
+}
 
 void PictureArea::setSelection(const QRect& rect) {
   selection_ = rect.normalized().intersected(picture_.rect());
   viewport()->update();
 }
 
+void PictureArea::needLevels() {
+  if (!levels_.isEmpty() || picture_.isNull()) return;
+  if (std::int64_t(picture_.width()) * picture_.height() <= kLevelsAtOncePixels) return makeLevels();
+  if (levelsQueued_) return;
+  // A large picture shows at once, drawn from itself, and smoothly right after.
+  levelsQueued_ = true;
+  QTimer::singleShot(0, this, [this, serial = pictureSerial_] {
+    levelsQueued_ = false;
+    if (serial != pictureSerial_ || !levels_.isEmpty()) return;
+    makeLevels();
+    viewport()->update();
+  });
+}
+
+void PictureArea::makeLevels() { levels_ = ReducedLevels::of(picture_); }
+
 void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect exposed = event->rect();
-  painter.fillRect(exposed, kSilver);
+  painter.fillRect(exposed, background_);
   if (picture_.isNull()) return;
   const QPoint o = origin();
   const QRect target = QRect(o, zoomedSize()).intersected(exposed);
@@ -133,9 +165,19 @@ void PictureArea::paintEvent(QPaintEvent* event) {
     if (zoom_ == 100.0) {
       painter.drawImage(target.topLeft(), picture_, target.translated(-o));
     } else if (zoom_ < 100.0) {
-      if (reduced_.isNull())
-        reduced_ = picture_.scaled(zoomedSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      painter.drawImage(target.topLeft(), reduced_, target.translated(-o));
+      // Reduced: the smallest halving still at least as large, scaled by
+      // 1/2 .. 1 with a bilinear filter, only where it shows.
+      needLevels();
+      double scale = zoom_ / 100.0;
+      const QImage* source = &picture_;
+      if (!levels_.isEmpty()) source = &levels_.levelFor(zoom_, &scale);
+      const QRectF shown(target);
+      const QRectF from = QRectF((shown.topLeft() - QPointF(o)) / scale, shown.size() / scale)
+                              .intersected(QRectF(source->rect()));
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.setClipRect(target);
+      painter.drawImage(QRectF(from.topLeft() * scale + QPointF(o), from.size() * scale), *source, from);
+      painter.setClipping(false);
     } else {
       // Enlarged: whole pixels as squares, only the exposed part.
       const double f = zoom_ / 100.0;
@@ -162,7 +204,11 @@ void PictureArea::paintEvent(QPaintEvent* event) {
 bool PictureArea::event(QEvent* event) {
   // NOTE: the ranges are set before the scroll area lays out its bars for the
   // new size; set afterwards, the bars of the old size would stay.
-  if (event->type() == QEvent::Resize) updateScrollBars();
+  if (event->type() == QEvent::Resize) {
+    if (fitting_ && !picture_.isNull())
+      applyZoom(fitZoom(picture_.size(), maximumViewportSize()), QPointF(viewport()->rect().center()));
+    updateScrollBars();
+  }
   return QAbstractScrollArea::event(event);
 }
 
@@ -174,7 +220,7 @@ void PictureArea::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     pressPos_ = event->position().toPoint();
   } else if (event->button() == Qt::RightButton) {
-    zoomAt(nextZoom(false), event->position());
+    zoomAt(nextZoomStep(zoom_, false), event->position());
   }
 }
 
@@ -197,8 +243,21 @@ void PictureArea::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   if (dragging_) return;
   // A click without a drag: drop the selection and zoom in there.
+  beforeClick_ = {zoom_, fitting_, QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), selection_};
   clearSelection();
-  zoomAt(nextZoom(true), event->position());
+  zoomAt(nextZoomStep(zoom_, true), event->position());
+}
+
+void PictureArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The first click of the pair zoomed in: that is taken back.
+  pressed_ = false;
+  fitting_ = beforeClick_.fitting;
+  applyZoom(beforeClick_.zoom, QPointF(viewport()->rect().center()));
+  horizontalScrollBar()->setValue(beforeClick_.scroll.x());
+  verticalScrollBar()->setValue(beforeClick_.scroll.y());
+  setSelection(beforeClick_.selection);
+  emit doubleClicked();
 }
 
 void PictureArea::wheelEvent(QWheelEvent* event) {

@@ -24,9 +24,11 @@ ViewerStatusBar::ViewerStatusBar(QWidget* parent) : QFrame(parent) {
       label->setParent(this);
       label->setMinimumWidth(kFixedWidths[static_cast<std::size_t>(i)]);
       // NOTE: panel 2 grows past its width for a size like "12000 x 9000",
-      // which would be cut off at 80 pixels.
-      label->setSizePolicy(i == 2 ? QSizePolicy::Minimum : QSizePolicy::Fixed, QSizePolicy::Preferred);
-      if (i != 2) label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
+      // which would be cut off at 80 pixels, and panel 1 for the place and
+      // the zoom.
+      const bool grows = i == 1 || i == 2;
+      label->setSizePolicy(grows ? QSizePolicy::Minimum : QSizePolicy::Fixed, QSizePolicy::Preferred);
+      if (!grows) label->setFixedWidth(kFixedWidths[static_cast<std::size_t>(i)]);
       layout->addWidget(label);
     }
   }

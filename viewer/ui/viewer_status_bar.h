@@ -1,5 +1,6 @@
 #pragma once
-// The viewer's status bar: panels 0 (30 px, kept empty), 1 (empty), 2 (80 px
+// The viewer's status bar: panels 0 (30 px, kept empty), 1 (the picture's
+// place among the grid's pictures and the zoom, as wide as its text), 2 (80 px
 // or what its text needs, the picture's size) and 3 (the file name, or a
 // progress bar while a processing command runs).
 
