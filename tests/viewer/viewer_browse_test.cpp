@@ -37,7 +37,15 @@
 namespace lvx::viewer {
 namespace {
 
-void whenModal(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+// Runs `step` once a modal window is up (a large picture's decode serves
+// messages, so a step queued before the open would otherwise run during the
+// decode); after about ten seconds it runs anyway, so a test never hangs.
+void whenModal(std::function<void()> step, int tries = 2000) {
+  QTimer::singleShot(tries == 2000 ? 0 : 5, qApp, [step = std::move(step), tries]() mutable {
+    if (!QApplication::activeModalWidget() && tries > 0) return whenModal(std::move(step), tries - 1);
+    step();
+  });
+}
 
 // Runs `step` once `form` is up: a large picture's decode serves messages,
 // so a step queued before the open would otherwise run during the decode.
