@@ -1,5 +1,7 @@
 #include "browser/browser_commands.h"
 
+#include "platform/image/interrupt.h"
+
 namespace lvx {
 
 BrowserCommands::BrowserCommands(MainState& state, ProcessLists& lists, catalog::CatalogTable& table,
@@ -18,7 +20,18 @@ BrowserCommands::BrowserCommands(MainState& state, ProcessLists& lists, catalog:
                FileCommands::Ports{ports.tree, ports.clipboard, ports.prompts, ports.renameDialog,
                                    ports.propertiesDialog}),
       Scan(state.scan, lists, ports.tree, ports.status, ports.progress, ports.loopPump, ports.cursor, ports.prompts,
-           [this](const QString& path) { ThumbBuilder.BuildNewThumbNail(path); }),
+           [this, &scan = state.scan, &work, &pump = ports.pump](const QString& path) {
+             // Escape and the close request stop a long decode too.
+             image::Interrupt interrupt([&scan, &pump] {
+               pump.processEvents();
+               return scan.ScanRunning != 1;
+             });
+             {
+               const image::InterruptScope scope(work, interrupt);
+               ThumbBuilder.BuildNewThumbNail(path);
+             }
+             image::runDeferredWork();  // what waited for the decode
+           }),
       Orphans(state.orphans, table, ports.orphanProgress, ports.loopPump, ports.prompts, programFolder) {
   IImageView& preview = ports.preview;
   Watch.framedChanged = [this, &preview] {

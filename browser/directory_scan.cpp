@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 
 #include <QDir>
 
@@ -58,6 +59,8 @@ void DirectoryScan::fileFind(const QString& fullpath, const SearchRecord& info) 
 
 void DirectoryScan::run() {
   if (!lists_.alive()) return;  // the window has closed
+  // Started while a large picture decodes: the scan follows that decode.
+  if (image::decodeServingMessages()) return image::deferUntilDecodeEnds([this] { run(); });
   state_.ScanRunning = 1;
   cursor_.showHourglass();
   status_.setPanelText(3, kScanningForFiles);

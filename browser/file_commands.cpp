@@ -1,5 +1,6 @@
 #include "browser/file_commands.h"
 
+#include "platform/image/interrupt.h"
 #include "platform/keep_aside.h"
 #include "platform/trash.h"
 
@@ -71,6 +72,10 @@ void FileCommands::newFolderIn(const QString& parent) {
 void FileCommands::copyToClipboard() {
   const QString path = shown_.selectedPath();
   if (path.isEmpty()) return;
+  if (image::decodeServingMessages())
+    return image::deferUntilDecodeEnds([this] {
+      if (shown_.alive()) copyToClipboard();
+    });
   work_.setDefaultParams();  // full-size JPEG decoding, whatever thumbnail building left
   const image::Status loaded = work_.loadFromFile(path);
   if (!loaded.ok) {

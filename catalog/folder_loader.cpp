@@ -4,6 +4,7 @@
 #include "platform/settings/settings_keys.h"
 
 #include <optional>
+#include <utility>
 
 namespace lvx {
 
@@ -56,6 +57,21 @@ void FolderLoader::finish() {
 }
 
 void FolderLoader::selectionChanged() {
+  if (decoding_) {
+    // Inside a decode's message serving: that load stops at once, and this
+    // one runs when it has returned.
+    state_.StopLoading = 1;
+    loadWaiting_ = true;
+    return;
+  }
+  load();
+  while (loadWaiting_ && shown_.alive()) {
+    loadWaiting_ = false;
+    load();
+  }
+}
+
+void FolderLoader::load() {
   LoadState& st = state_;
   table_.setDatabase(programFolder_);
   const QString folder = ports_.tree.selectedFolder();
@@ -109,14 +125,29 @@ void FolderLoader::selectionChanged() {
   tellCatalogNotice();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
+  // A long decode serves messages between its rows (at most every 10 ms), so
+  // typed keys, a new selection and the close request are answered at once;
+  // they stop it through StopLoading. Only this load's own builds do; a
+  // command run between pictures decodes without serving messages.
+  image::Interrupt interrupt([&] {
+    ports_.pump.processEvents();
+    return stopped() || superseded();
+  });
+  const auto decoding = [&](auto&& build) {
+    const image::InterruptScope scope(work_, interrupt);
+    const bool before = std::exchange(decoding_, true);
+    auto result = build();
+    decoding_ = before;
+    return result;
+  };
   // A listed picture that is gone from the disk leaves the list quietly; the
   // next entry moves up to ScanIndex.
   const auto dropVanished = [&](const QString& name) {
     fileList_.remove(name);
     shown_.countFiles();
   };
-  // Drops the record of a picture whose load was stopped: it is never kept
-  // half filled.
+  // Drops the record of a picture whose build was stopped or overtaken: it
+  // is never kept half filled.
   const auto abandon = [&] {
     if (table_.state() == catalog::CatalogTable::State::Append) table_.cancel();
   };
@@ -134,6 +165,7 @@ void FolderLoader::selectionChanged() {
     table_.commitIfDue();  // no posted record waits long, even while messages are served
     {
       const ShownFolder::Release serving(shown_);
+      image::runDeferredWork();  // what waited for the last picture's decode
       ports_.pump.processEvents();
     }
     if (stopped()) break;
@@ -149,7 +181,10 @@ void FolderLoader::selectionChanged() {
       break;
     }
     const ListedFile listed = fileList_.items[static_cast<std::size_t>(st.ScanIndex)];
-    last = listed;
+    // A command run while a build served messages may change the folder: the
+    // load then finds its place again and comes back to this picture.
+    const std::optional<ListedFile> lastBefore = std::exchange(last, listed);
+    const auto folderChangedDuringBuild = [&] { return shown_.revision() != seenRevision; };
     st.CurrentFile = shown_.folder() + listed.name;
     if (stopped()) break;
     // A picture a command showed meanwhile (renamed to this name, rebuilt)
@@ -172,7 +207,17 @@ void FolderLoader::selectionChanged() {
           dropVanished(listed.name);
           continue;
         }
-        builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
+        const bool refreshed = decoding([&] { return builder_.refreshCurrentRecord(st.CurrentFile, s, listed); });
+        if (stopped() || superseded() || folderChangedDuringBuild()) {
+          if (refreshed) table_.cancel();
+          if (stopped() || superseded()) break;
+          last = lastBefore;
+          continue;
+        }
+        if (!refreshed) {  // its record is gone: the next load builds it anew
+          ++st.ScanIndex;
+          continue;
+        }
         table_.post();
         hasThumbnail = fileExists(rec.Filestore);
       }
@@ -187,13 +232,21 @@ void FolderLoader::selectionChanged() {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);
       if (stopped()) break;
-      table_.append();
-      table_.edit();
-      const std::optional<BuiltThumbnail> built = builder_.folderLoadBuild(st.CurrentFile, s, stopped);
+      const std::optional<BuiltThumbnail> built =
+          decoding([&] { return builder_.folderLoadBuild(st.CurrentFile, s, stopped); });
       if (!built) {
         abandon();
-        if (stopped()) break;
+        if (stopped() || superseded()) break;
+        if (folderChangedDuringBuild()) {
+          last = lastBefore;
+          continue;
+        }
         dropVanished(listed.name);
+        continue;
+      }
+      if (folderChangedDuringBuild()) {
+        abandon();
+        last = lastBefore;
         continue;
       }
       shown_.addBytes(built->bytes);
@@ -210,6 +263,7 @@ void FolderLoader::selectionChanged() {
     tellCatalogNotice();
   }
   finish();
+  image::runDeferredWork();
   if (!superseded() && !fileList_.unreadableNames.isEmpty())
     ports_.prompts.showMessage(unreadableNamesText(fileList_.unreadableNames));
 }

@@ -34,10 +34,15 @@ class FolderLoader {
 
   // The tree's selection is about to change.
   void selectionChanging();
-  // The tree's selection has changed: load the selected folder.
+  // The tree's selection has changed: load the selected folder. Made while a
+  // load decodes a picture (inside the decode's message serving), the new
+  // load waits until that load has dropped the picture and returned: two
+  // large pictures are never held at once.
   void selectionChanged();
 
  private:
+  // One load of the selected folder.
+  void load();
   // The status and progress bars at the end of a load, however it ended.
   void finish();
 
@@ -52,6 +57,8 @@ class FolderLoader {
   LoadPorts ports_;
   QString programFolder_;
   int generation_ = 0;  // counts loads, so a load can tell a nested one ran
+  bool decoding_ = false;       // a load's decode serves messages
+  bool loadWaiting_ = false;    // a selection made meanwhile waits for it to end
 };
 
 // True when the picture on disk is not the one the record describes: its size

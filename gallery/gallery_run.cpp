@@ -2,6 +2,7 @@
 
 #include "gallery/file_copy.h"
 #include "platform/fs.h"
+#include "platform/image/interrupt.h"
 #include "platform/image/placeholder.h"
 #include "platform/settings/settings_keys.h"
 
@@ -169,6 +170,11 @@ QString GalleryRun::endText() const {
 
 void GalleryRun::JfMenuItem40Click(const QString& sourceFolderArg) {
   if (running_) return;  // a run is serving messages: this is a second click
+  // Started while a large picture decodes: the run follows that decode.
+  if (image::decodeServingMessages())
+    return image::deferUntilDecodeEnds([this, sourceFolderArg] {
+      if (lists_.alive()) JfMenuItem40Click(sourceFolderArg);
+    });
   if (sourceFolderArg.isEmpty()) {
     windows_.prompts.showMessage(kNoFolderSelected);
     return;

@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ SlideShow::SlideShow(ShowState& state, ProcessLists& lists, const settings::Sett
 void SlideShow::start(const QString& from) {
   // Released lists: the main window is closing.
   if (!lists_.SlideShowList) return;
+  // Started while a large picture decodes: the show follows that decode.
+  if (image::decodeServingMessages()) return image::deferUntilDecodeEnds([this] { start(); });
   // NOTE: the search serves messages and cannot be interrupted; a second
   // start inside it would clear the list the first one is filling.
   if (searching_) return;

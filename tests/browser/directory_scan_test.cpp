@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace lvx {
 namespace {
@@ -194,6 +195,31 @@ TEST(DirectoryScan, WithNoFolderSelectedTheWorkingFolderIsSearchedWithFullPaths)
 
 TEST(DirectoryScan, ProcessingTextCountsFromZero) {
   EXPECT_EQ(processingText(0, 5, "/a/%1.jpg"), "Processing 0 of 5 /a/%1.jpg");
+}
+
+// The browser's own scan: a large picture's decode serves the window's
+// messages, so Escape pressed meanwhile stops it there and the picture is
+// never catalogued.
+TEST(DirectoryScan, EscapeDuringALargePicturesDecodeStopsItAndCataloguesNothing) {
+  BrowserHarness h;
+  QImage big(2000, 2000, QImage::Format_RGB32);  // 4 megapixels: its decode serves messages
+  big.fill(QColor(40, 90, 160));
+  const QString path = h.addPicture("big.png", big);
+  h.tree.selected = h.pictures;
+  bool escapedInsideTheDecode = false;
+  std::function<void()> escapeInsideTheDecode = [&] {
+    if (h.work.interrupt() == nullptr) return h.pump.next(escapeInsideTheDecode);
+    escapedInsideTheDecode = true;
+    h.browser.Scan.keyPress(QChar(27));
+  };
+  h.pump.next(escapeInsideTheDecode);
+  h.browser.Scan.run();
+  EXPECT_TRUE(escapedInsideTheDecode);
+  EXPECT_EQ(*h.lists.ScanFiles, QStringList({path}));
+  EXPECT_FALSE(h.record(path));
+  EXPECT_EQ(h.recordCount(), 0);
+  EXPECT_EQ(h.state.scan.ScanRunning, 0);
+  EXPECT_EQ(h.work.interrupt(), nullptr);  // the scan's interrupt is gone with its build
 }
 
 }  // namespace
