@@ -56,42 +56,22 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   buildControls();
   buildMenus();
   buildToolBar();
-  Shown = std::make_unique<ShownFolder>(State, Lists, FileListBox1, *ImageEnMView1, *JfStatusBar1);
-  ThumbBuilder =
-      std::make_unique<ThumbnailBuilder>(State, EasyTable1, ImageEnView2, Settings, Prompts, *Shown, ProgramFolder);
-  Loader = std::make_unique<FolderLoader>(
-      State, *Shown, FileListBox1, EasyTable1, ImageEnView2, Settings, *ThumbBuilder,
-      LoadPorts{*JamShellTree1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, Prompts}, ProgramFolder);
-  Selection =
-      std::make_unique<SelectionPreview>(*Shown, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, Settings, State);
-  FolderWatcher1 = std::make_unique<InotifyFolderWatcher>();
-  Watch = std::make_unique<FolderWatch>(*Shown, FileListBox1, EasyTable1, *ThumbBuilder, Settings, *FolderWatcher1,
-                                        *JamShellTree1);
-  // Never under a modal dialog: the command that opened it works on the grid.
-  Watch->mayApply = [] { return QApplication::activeModalWidget() == nullptr; };
-  Watch->framedChanged = [this] {
-    ImageEnView1->clear();
-    Selection->imageSelect(Shown->selectedIndex());
-  };
-  Shown->framedAgain = [this] { Selection->imageSelect(Shown->selectedIndex()); };
-  Order = std::make_unique<GridOrder>(*Shown, Settings);
   DeleteWarningDialog = std::make_unique<DeleteWarning>(this);
   RenameFileDialog = std::make_unique<RenameDialog>(this);
   FilePropertiesDialog = std::make_unique<PropertiesDialog>(this);
-  Keys = std::make_unique<GridKeys>(*Shown, EasyTable1, *DeleteWarningDialog, Prompts, *Selection, *ImageEnView1,
-                                    Settings);
-  StartPicture = std::make_unique<PictureToFrame>(*Shown, *Selection);
-  Commands = std::make_unique<FileCommands>(
-      *Shown, EasyTable1, *ThumbBuilder, ImageEnView2, *Selection,
-      FileCommands::Ports{*JamShellTree1, Clipboard, Prompts, *RenameFileDialog, *FilePropertiesDialog});
-  Scan = std::make_unique<DirectoryScan>(State, Lists, *JamShellTree1, *JfStatusBar1, *JfProgressBar1, LoopPump,
-                                         ScreenCursor, Prompts,
-                                         [this](const QString& path) { BuildNewThumbNail(path); },
-                                         [this] { return scanAhead(EasyTable1, ImageEnView2, Settings, isThumbnailFileName); });
-  OrphanProgress = std::make_unique<ProgressDialog>(State);
-  Orphans = std::make_unique<OrphanRemoval>(State, EasyTable1, *OrphanProgress, LoopPump, Prompts, ProgramFolder);
-  GalleryProgress = std::make_unique<ProgressDialog>(State);
-  Gallery = std::make_unique<gallery::GalleryCommand>(State, Lists, Settings, Pump, Prompts, *GalleryProgress,
+  OrphanProgress = std::make_unique<ProgressDialog>(State.orphans, State.gallery);
+  FolderWatcher1 = std::make_unique<InotifyFolderWatcher>();
+  Browser = std::make_unique<BrowserCommands>(
+      State, Lists, EasyTable1, ImageEnView2, Settings,
+      BrowserPorts{*JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, LoopPump,
+                   Prompts, Clipboard, ScreenCursor, *DeleteWarningDialog, *RenameFileDialog, *FilePropertiesDialog,
+                   *OrphanProgress, *FolderWatcher1},
+      ProgramFolder);
+  // Never under a modal dialog: the command that opened it works on the grid.
+  Browser->Watch.mayApply = [] { return QApplication::activeModalWidget() == nullptr; };
+  StartPicture = std::make_unique<PictureToFrame>(Browser->Shown, Browser->Selection);
+  GalleryProgress = std::make_unique<ProgressDialog>(State.orphans, State.gallery);
+  Gallery = std::make_unique<gallery::GalleryCommand>(State.gallery, Lists, Settings, Pump, Prompts, *GalleryProgress,
                                                       Desktop, this);
   connectEvents();
   FormResize();
@@ -116,9 +96,9 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
 
   // The windows that live for the whole run are made hidden after the
   // before-loaded step.
-  Form3 = std::make_unique<TForm3>(State, this);
+  Form3 = std::make_unique<TForm3>(State.show, this);
   Form3->hide();
-  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State, Lists, Settings, *JamShellTree1, Pump, Prompts,
+  SlideShow1 = std::make_unique<slideshow::DesktopSlideShow>(State.show, Lists, Settings, *JamShellTree1, Pump, Prompts,
                                                               *Form3);
   Form13 = std::make_unique<gallery::TForm13>(Settings, this);
   Form13->hide();
@@ -130,11 +110,11 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   SaveLog = std::make_unique<catalog::files::RunTemporaryLog>(EasyTable1.database());
   Form5->setSaveLog(SaveLog.get());
   Form5->setSequence(std::make_unique<viewer::ShownFolderSequence>(
-      *Shown, [this] { Selection->imageSelect(Shown->selectedIndex()); }));
-  Keys->openViewer = [this](const QString& path) { Form5->open(path); };
+      Browser->Shown, [this] { Browser->Selection.imageSelect(Browser->Shown.selectedIndex()); }));
+  Browser->Keys.openViewer = [this](const QString& path) { Form5->open(path); };
   Turns = std::make_unique<viewer::FileTurnCommand>(Prompts, [this](const QString& path) {
     UpDateThumbNail(path);
-    Selection->imageSelect(Shown->selectedIndex());
+    Browser->Selection.imageSelect(Browser->Shown.selectedIndex());
   });
   Turns->setTemporaryLog(SaveLog.get());
   Form2 = std::make_unique<TForm2>(this);
@@ -357,7 +337,7 @@ void TForm1::JfCApplication1BeforeLoaded() {
 
   ImageEnMView1->setThumbSize(settings::read(Settings, settings::keys::ThumbNailWidth),
                               settings::read(Settings, settings::keys::ThumbNailHeight));
-  Order->restore();
+  Browser->Order.restore();
   showSortOrder();
 
   // The remembered folder is selected (and so loaded) once the window is up,
@@ -517,17 +497,17 @@ void TForm1::savePlacement() {
 // --- shutdown ------------------------------------------------------------------------------------
 
 bool TForm1::FormCloseQuery() {
-  State.ScanRunning = 0;
-  State.StopLoading = 1;
+  State.scan.ScanRunning = 0;
+  State.load.StopLoading = 1;
   Pump.processEvents();
-  State.SlideShowRunning = 0;
+  State.show.SlideShowRunning = 0;
   Pump.processEvents();
   return true;
 }
 
 void TForm1::FormClose() {
-  State.ScanRunning = 0;
-  Watch->stop();
+  State.scan.ScanRunning = 0;
+  Browser->Watch.stop();
   Lists.release();
   EasyTable1.close();
 }
@@ -571,19 +551,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TForm1::FormKeyPress(QChar key) {
-  Scan->keyPress(key);  // Escape during a directory scan
+  Browser->Scan.keyPress(key);  // Escape during a directory scan
 }
 
 // --- thumbnails ------------------------------------------------------------------------------------
 
-void TForm1::UpDateThumbNail(const QString& path) { ThumbBuilder->UpDateThumbNail(path); }
+void TForm1::UpDateThumbNail(const QString& path) { Browser->ThumbBuilder.UpDateThumbNail(path); }
 
-void TForm1::BuildNewThumbNail(const QString& path) { ThumbBuilder->BuildNewThumbNail(path); }
+void TForm1::BuildNewThumbNail(const QString& path) { Browser->ThumbBuilder.BuildNewThumbNail(path); }
 
 // --- menu handlers -----------------------------------------------------------------------------------
 
 // File ▸ New Folder
-void TForm1::JfMenuItem9Click() { Commands->newFolder(); }
+void TForm1::JfMenuItem9Click() { Browser->Commands.newFolder(); }
 
 // File ▸ Open
 void TForm1::JfMenuItem14Click() {
@@ -594,13 +574,13 @@ void TForm1::JfMenuItem14Click() {
 void TForm1::JfMenuItem23Click() { close(); }
 
 // Edit ▸ Copy To Clipboard
-void TForm1::JfMenuItem30Click() { Commands->copyToClipboard(); }
+void TForm1::JfMenuItem30Click() { Browser->Commands.copyToClipboard(); }
 
 // Edit ▸ Options
 void TForm1::JfMenuItem48Click() { TForm4::execute(Settings, this); }
 
 void TForm1::showSortOrder() {
-  const PictureOrder& order = Order->order();
+  const PictureOrder& order = Browser->Order.order();
   const std::pair<QAction*, SortKey> items[] = {{JfMenuItem51, SortKey::Name},
                                                 {JfMenuItem52, SortKey::NameNumeric},
                                                 {JfMenuItem53, SortKey::DateTaken},
@@ -612,60 +592,60 @@ void TForm1::showSortOrder() {
 
 // View ▸ Sort by ▸ Name
 void TForm1::JfMenuItem51Click() {
-  Order->sortBy(SortKey::Name);
+  Browser->Order.sortBy(SortKey::Name);
   showSortOrder();
 }
 
 // View ▸ Sort by ▸ Name with numbers
 void TForm1::JfMenuItem52Click() {
-  Order->sortBy(SortKey::NameNumeric);
+  Browser->Order.sortBy(SortKey::NameNumeric);
   showSortOrder();
 }
 
 // View ▸ Sort by ▸ Date taken
 void TForm1::JfMenuItem53Click() {
-  Order->sortBy(SortKey::DateTaken);
+  Browser->Order.sortBy(SortKey::DateTaken);
   showSortOrder();
 }
 
 // View ▸ Sort by ▸ Modified
 void TForm1::JfMenuItem54Click() {
-  Order->sortBy(SortKey::Modified);
+  Browser->Order.sortBy(SortKey::Modified);
   showSortOrder();
 }
 
 // View ▸ Sort by ▸ Size
 void TForm1::JfMenuItem55Click() {
-  Order->sortBy(SortKey::Size);
+  Browser->Order.sortBy(SortKey::Size);
   showSortOrder();
 }
 
 // View ▸ Sort by ▸ Reversed
 void TForm1::JfMenuItem56Click() {
-  Order->setReversed(JfMenuItem56->isChecked());
+  Browser->Order.setReversed(JfMenuItem56->isChecked());
   showSortOrder();
 }
 
 // View ▸ Refresh (F5): the shown folder is loaded again.
 void TForm1::JfMenuItem57Click() {
-  Loader->selectionChanging();
-  Loader->selectionChanged();
+  Browser->Loader.selectionChanging();
+  Browser->Loader.selectionChanged();
 }
 
 // Thumbnails ▸ Scan System (hidden and disabled; no action)
 void TForm1::JfMenuItem32Click() {}
 
 // Thumbnails ▸ Scan Directory
-void TForm1::JfMenuItem33Click() { Scan->run(); }
+void TForm1::JfMenuItem33Click() { Browser->Scan.run(); }
 
 // Thumbnails ▸ Rebuild Thumbnails (disabled; no action)
 void TForm1::JfMenuItem34Click() {}
 
 // Thumbnails ▸ Remove Orphans
-void TForm1::JfMenuItem35Click() { Orphans->run(); }
+void TForm1::JfMenuItem35Click() { Browser->Orphans.run(); }
 
 // Image ▸ SlideShow: a forward show starts from the framed picture.
-void TForm1::JfMenuItem38Click() { SlideShow1->show().start(Shown->selectedPath()); }
+void TForm1::JfMenuItem38Click() { SlideShow1->show().start(Browser->Shown.selectedPath()); }
 
 // Html ▸ Create Html Pages
 void TForm1::JfMenuItem40Click() { Gallery->JfMenuItem40Click(JamShellTree1->selectedFolder()); }
@@ -692,10 +672,10 @@ void TForm1::JfMenuItem5Click() {}
 void TForm1::JfMenuItem6Click() {}
 
 // Grid pop-up ▸ Rename
-void TForm1::JfMenuItem19Click() { Commands->rename(); }
+void TForm1::JfMenuItem19Click() { Browser->Commands.rename(); }
 
 // Grid pop-up ▸ Build Thumbnail
-void TForm1::JfMenuItem3Click() { Commands->buildThumbnail(); }
+void TForm1::JfMenuItem3Click() { Browser->Commands.buildThumbnail(); }
 
 // Grid pop-up ▸ Copy to Clipboard
 void TForm1::JfMenuItem4Click() { JfMenuItem30Click(); }
@@ -704,16 +684,16 @@ void TForm1::JfMenuItem4Click() { JfMenuItem30Click(); }
 void TForm1::JfMenuItem7Click() { JfMenuItem38Click(); }
 
 // Grid pop-up ▸ Properties (disabled)
-void TForm1::JfMenuItem8Click() { Commands->properties(); }
+void TForm1::JfMenuItem8Click() { Browser->Commands.properties(); }
 
 // Grid pop-up ▸ Rotate Left
-void TForm1::JfMenuItem58Click() { Turns->apply(Shown->selectedPath(), image::Turn::QuarterLeft); }
+void TForm1::JfMenuItem58Click() { Turns->apply(Browser->Shown.selectedPath(), image::Turn::QuarterLeft); }
 
 // Grid pop-up ▸ Rotate Right
-void TForm1::JfMenuItem59Click() { Turns->apply(Shown->selectedPath(), image::Turn::QuarterRight); }
+void TForm1::JfMenuItem59Click() { Turns->apply(Browser->Shown.selectedPath(), image::Turn::QuarterRight); }
 
 // Grid pop-up ▸ Flip
-void TForm1::JfMenuItem60Click() { Turns->apply(Shown->selectedPath(), image::Turn::MirrorLeftRight); }
+void TForm1::JfMenuItem60Click() { Turns->apply(Browser->Shown.selectedPath(), image::Turn::MirrorLeftRight); }
 
 // Tool bar ▸ Edit Options
 void TForm1::JfSpeedButton7Click() { JfMenuItem48Click(); }
@@ -732,35 +712,35 @@ void TForm1::JfSpeedButton2Click() { makeThumbnailsLarger(*ImageEnMView1, Settin
 
 // --- tree and grid events ------------------------------------------------------------------------------
 
-void TForm1::JamShellTree1Changing() { Loader->selectionChanging(); }
+void TForm1::JamShellTree1Changing() { Browser->Loader.selectionChanging(); }
 
-void TForm1::JamShellTree1Change() { Loader->selectionChanged(); }
+void TForm1::JamShellTree1Change() { Browser->Loader.selectionChanged(); }
 
 void TForm1::JamShellTree1ContextMenuSelect(const QString& verb, const QString& folder, bool* execute) {
-  Commands->treeContextMenuSelect(verb, folder, *execute);
+  Browser->Commands.treeContextMenuSelect(verb, folder, *execute);
 }
 
-void TForm1::ImageEnMView1ImageSelect(int idx) { Selection->imageSelect(idx); }
+void TForm1::ImageEnMView1ImageSelect(int idx) { Browser->Selection.imageSelect(idx); }
 
 void TForm1::ImageEnMView1ImageDraw(int idx, int left, int top, QPainter* canvas) {
-  if (canvas) Selection->imageDraw(idx, left, top, *canvas);
+  if (canvas) Browser->Selection.imageDraw(idx, left, top, *canvas);
 }
 
-void TForm1::ImageEnMView1MouseMove(int x, int y) { Selection->mouseMove(x, y); }
+void TForm1::ImageEnMView1MouseMove(int x, int y) { Browser->Selection.mouseMove(x, y); }
 
 void TForm1::ImageEnMView1KeyDown(int key, Qt::KeyboardModifiers) {
   if (key == Qt::Key_Delete)
-    Keys->keyDown(kKeyDelete);
+    Browser->Keys.keyDown(kKeyDelete);
   else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-    Keys->keyDown(kKeyEnter);
+    Browser->Keys.keyDown(kKeyEnter);
 }
 
 void TForm1::ImageEnMView1ImageHint(int idx, QString* text) {
-  if (text) *text = Selection->imageHint(idx);
+  if (text) *text = Browser->Selection.imageHint(idx);
 }
 
 void TForm1::ImageEnMView1DblClick() {
-  if (const QString path = Shown->selectedPath(); !path.isEmpty()) Form5->open(path);
+  if (const QString path = Browser->Shown.selectedPath(); !path.isEmpty()) Form5->open(path);
 }
 
 }  // namespace lvx::app

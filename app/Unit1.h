@@ -9,24 +9,14 @@
 
 #include "app/Unit17.h"
 #include "app/command_line.h"
+#include "app/shown_folder_sequence.h"
+#include "browser/browser_commands.h"
 #include "browser/ui/Unit11.h"
 #include "browser/ui/Unit12.h"
 #include "browser/ui/Unit19.h"
 #include "browser/ui/Unit2.h"
-#include "browser/deletion.h"
-#include "browser/directory_scan.h"
-#include "browser/file_commands.h"
-#include "browser/grid_order.h"
-#include "browser/orphan_removal.h"
-#include "browser/selection.h"
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_table.h"
-#include "catalog/file_list_box.h"
-#include "catalog/folder_loader.h"
-#include "catalog/folder_watch.h"
-#include "catalog/main_state.h"
-#include "catalog/shown_folder.h"
-#include "catalog/thumbnail_builder.h"
 #include "gallery/ui/Unit13.h"
 #include "gallery/ui/gallery_command.h"
 #include "platform/data_folder.h"
@@ -50,8 +40,8 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "state/main_state.h"
 #include "viewer/file_turn.h"
-#include "viewer/shown_folder_sequence.h"
 #include "viewer/ui/Unit5.h"
 #include "viewer/ui/save_as_dialog.h"
 
@@ -93,7 +83,6 @@ class TForm1 : public QWidget {
   settings::SettingsStore Settings;
   catalog::CatalogTable EasyTable1;
   image::WorkImage ImageEnView2;  // hidden: thumbnails are built in it
-  FileListBox FileListBox1;       // hidden: the shown folder's picture files
 
   // --- controls ---------------------------------------------------------------------
   QMenuBar* JfPanelMenu1 = nullptr;
@@ -178,35 +167,24 @@ class TForm1 : public QWidget {
   ThrottledPump LoopPump{Pump};
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
-  // What the grid shows: the one owner of the cells, `FolderFiles`, the file
-  // list, the selection and the folder's totals.
-  std::unique_ptr<ShownFolder> Shown;
-  std::unique_ptr<ThumbnailBuilder> ThumbBuilder;
-  std::unique_ptr<FolderLoader> Loader;
-  // The shown folder watched on disk, so other programs' changes show at once.
-  std::unique_ptr<InotifyFolderWatcher> FolderWatcher1;
-  std::unique_ptr<FolderWatch> Watch;
-  // View ▸ Sort by.
-  std::unique_ptr<GridOrder> Order;
-  std::unique_ptr<SelectionPreview> Selection;
+  // The window's dialogs and the shown folder's watcher, behind the browser's ports.
   std::unique_ptr<DeleteWarning> DeleteWarningDialog;
   std::unique_ptr<RenameDialog> RenameFileDialog;
   std::unique_ptr<PropertiesDialog> FilePropertiesDialog;
-  std::unique_ptr<GridKeys> Keys;
+  std::unique_ptr<InotifyFolderWatcher> FolderWatcher1;
   // The picture of the command line, framed once its cell is shown.
   std::unique_ptr<PictureToFrame> StartPicture;
-  std::unique_ptr<FileCommands> Commands;
   // The rename dialog's instance made at start-up (each rename shows a fresh one).
   std::unique_ptr<TForm2> Form2;
   // The slide show window, made hidden at start-up, and the show that plays in it.
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<slideshow::DesktopSlideShow> SlideShow1;
-  // Catalog maintenance: Scan Directory (with its search FSearch2) and Remove
-  // Orphans with its progress dialog.
+  // The hourglass of Scan Directory and the progress dialog of Remove Orphans.
   widgets::QtScreenCursor ScreenCursor;
-  std::unique_ptr<DirectoryScan> Scan;
   std::unique_ptr<ProgressDialog> OrphanProgress;
-  std::unique_ptr<OrphanRemoval> Orphans;
+  // The browser: the shown folder and every command on it, from the folder
+  // load to Remove Orphans.
+  std::unique_ptr<BrowserCommands> Browser;
   // Html ▸ Create Html Pages: the gallery run (with its search FSearch3), its
   // own progress dialog, the desktop's browser; the page colours dialog's
   // instance made at start-up (the wizard shows a fresh one).

@@ -4,9 +4,9 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
 #include "app/lumivex_application.h"
-#include "catalog/main_state.h"
 #include "platform/data_folder.h"
 #include "platform/widgets/qt_prompts.h"
+#include "state/main_state.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,11 +18,8 @@
 //   rss_100k   resident memory after loading a catalogued folder of 100,000
 //              pictures (full runs only), against a budget of 300 MB.
 
-#include "catalog/file_list_box.h"
-#include "catalog/shown_folder.h"
+#include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
-#include "catalog/folder_loader.h"
-#include "catalog/thumbnail_builder.h"
 #include "catalog/thumbnail_pipeline.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/widgets/progress_bar_control.h"
@@ -30,6 +27,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
+#include "support/quiet_browser.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -97,7 +95,6 @@ struct Browser {
   settings::SettingsStore settings;
   catalog::CatalogTable table;
   image::WorkImage work;
-  FileListBox fileList;
   FixedTree tree;
   widgets::ThumbGridView grid;
   NullView preview;
@@ -105,10 +102,12 @@ struct Browser {
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
   QuietPrompts prompts;
-  ShownFolder shown{state, lists, fileList, grid, status};
-  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
-  FolderLoader loader{state,   shown, fileList, table, work, settings, builder,
-                      LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder};
+  bench::QuietBrowserWindow window;
+  BrowserCommands browser{state, lists, table, work, settings,
+                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
+                                       window, window, window, window, window},
+                          programFolder};
+  FolderLoader& loader = browser.Loader;
 
   double load(const QString& folder) {
     tree.folder = folder;

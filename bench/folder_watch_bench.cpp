@@ -8,18 +8,15 @@
 //                1,000 pictures (a folder unknown to the catalog), from the
 //                selection until the last cell is painted. Goal: at most 1.1.
 
+#include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
-#include "catalog/file_list_box.h"
-#include "catalog/folder_loader.h"
-#include "catalog/folder_watch.h"
-#include "catalog/shown_folder.h"
-#include "catalog/thumbnail_builder.h"
 #include "platform/folder_watcher.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
+#include "support/quiet_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +93,6 @@ struct Browser {
   settings::SettingsStore settings;
   catalog::CatalogTable table;
   image::WorkImage work;
-  FileListBox fileList;
   FixedTree tree;
   widgets::ThumbGridView grid;
   NullView preview;
@@ -104,12 +100,13 @@ struct Browser {
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
   QuietPrompts prompts;
-  ShownFolder shown{state, lists, fileList, grid, status};
-  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
-  FolderLoader loader{state,   shown, fileList, table, work, settings, builder,
-                      LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder};
+  bench::QuietBrowserWindow window;
   InotifyFolderWatcher watcher;
-  FolderWatch watch{shown, fileList, table, builder, settings, watcher, tree};
+  BrowserCommands browser{state, lists, table, work, settings,
+                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
+                                       window, window, window, window, watcher},
+                          programFolder};
+  FolderLoader& loader = browser.Loader;
   int lastPainted = -1;
 };
 

@@ -10,13 +10,13 @@
 
 #include "support/bench_support.h"
 
-#include "catalog/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -84,12 +84,12 @@ double oursOnce(const QString& source, const QString& output, int expectedPictur
   SilentWindows windows;
   FileSearch search(windows);
   gallery::GalleryCollector collector(search, lists);
-  gallery::GalleryRun galleryRun(state, lists, store, work, collector, {windows, windows, windows, windows, windows},
+  gallery::GalleryRun galleryRun(state.gallery, lists, store, work, collector, {windows, windows, windows, windows, windows},
                                  windows);
   const auto t0 = Clock::now();
   galleryRun.JfMenuItem40Click(source);
   const double t = seconds(t0, Clock::now());
-  if (!windows.messages.isEmpty() || state.OpenWhenDone != 1) return -1;
+  if (!windows.messages.isEmpty() || state.gallery.OpenWhenDone != 1) return -1;
   // Every picture got its page and thumbnail.
   int thumbs = 0;
   QDirIterator it(output, {QStringLiteral("thmb_*.jpg")}, QDir::Files, QDirIterator::Subdirectories);

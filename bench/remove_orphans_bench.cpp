@@ -156,12 +156,12 @@ Timing ours(const Fixture& f, bool throttled, int* removed) {
   MainState state;
   catalog::CatalogTable table;
   table.setDatabase(f.program);
-  ProgressDialog dialog(state);
+  ProgressDialog dialog(state.orphans, state.gallery);
   widgets::QtMessagePump qtPump;
   ThrottledPump loopPump(qtPump);
   IMessagePump& pump = throttled ? static_cast<IMessagePump&>(loopPump) : qtPump;
   QuietPrompts prompts;
-  OrphanRemoval removal(state, table, dialog, pump, prompts, f.program);
+  OrphanRemoval removal(state.orphans, table, dialog, pump, prompts, f.program);
   const Stopwatch watch;
   const OrphanRemoval::Result r = removal.run();
   const Timing t = watch.stop();

@@ -8,10 +8,8 @@
 //                   timed too (scan_directory_one_thread, same anchor), and
 //                   the thread count and speed-up are printed.
 
-#include "browser/directory_scan.h"
+#include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
-#include "catalog/shown_folder.h"
-#include "catalog/thumbnail_builder.h"
 #include "catalog/thumbnail_pipeline.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/widgets/progress_bar_control.h"
@@ -19,6 +17,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
+#include "support/quiet_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,9 +50,12 @@ struct QuietPrompts : IPrompts {
   void showError(const QString&) override { ++shown; }
 };
 
-struct NoCursor : IScreenCursor {
-  void showHourglass() override {}
-  void restore() override {}
+struct NullView : IImageView {
+  void clear() override {}
+  void setBackgroundWhite() override {}
+  void setImage(const QImage&) override {}
+  QImage image() const override { return {}; }
+  QSize viewSize() const override { return {182, 143}; }
 };
 
 // The main window's parts a scan uses, with real controls (never shown).
@@ -69,25 +71,24 @@ struct Scanner {
   settings::SettingsStore settings;
   catalog::CatalogTable table;
   image::WorkImage work;
-  FileListBox fileList;
   FixedTree tree;
   widgets::ThumbGridView grid;
+  NullView preview;
   widgets::StatusBarPanels status;
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
   QuietPrompts prompts;
-  NoCursor cursor;
-  ShownFolder shown{state, lists, fileList, grid, status};
-  ThumbnailBuilder builder{state, table, work, settings, prompts, shown, programFolder};
-  DirectoryScan scan{state,  lists,   tree,
-                     status, progress, pump,
-                     cursor, prompts, [this](const QString& path) { builder.BuildNewThumbNail(path); },
-                     [this] { return scanAhead(table, work, settings, isThumbnailFileName); }};
+  bench::QuietBrowserWindow window;
+  // Built as the main window builds it: the scan builds ahead with more than one core.
+  BrowserCommands browser{state, lists, table, work, settings,
+                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
+                                       window, window, window, window, window},
+                          programFolder};
 
   double run(const QString& folder) {
     tree.folder = folder;
     const auto t0 = Clock::now();
-    scan.run();
+    browser.Scan.run();
     return seconds(t0, Clock::now());
   }
   int records() {

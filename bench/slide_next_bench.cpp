@@ -10,7 +10,6 @@
 
 #include "support/bench_support.h"
 
-#include "catalog/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
@@ -19,6 +18,7 @@
 #include "slideshow/slide_pause.h"
 #include "slideshow/slide_show.h"
 #include "slideshow/ui/Unit3.h"
+#include "state/main_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,13 +139,13 @@ int main(int argc, char** argv) {
   NoTree tree;
   Pump pump;
   NoPrompts prompts;
-  TForm3 window(state);
+  TForm3 window(state.show);
   slideshow::SteadyShowClock clock;
   slideshow::QtEventWait wait;
   slideshow::ThreadedSlideDecoder decoder([&wait] { wait.wakeUp(); });
   slideshow::SlideLoader loader(decoder, wait);
   slideshow::SlidePause pause(clock, wait);
-  slideshow::SlideShow show(state, lists, settings, tree, pump, prompts, window, loader, pause);
+  slideshow::SlideShow show(state.show, lists, settings, tree, pump, prompts, window, loader, pause);
 
   window.Show();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();

@@ -7,7 +7,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "app/Unit1.h"
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 #include "support/bench_support.h"
 
 #include <QApplication>

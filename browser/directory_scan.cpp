@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 
 #include <QDir>
 
@@ -24,7 +25,7 @@ void DirectoryScan::SearchPump::processEvents() {
 
 // NOTE: search_ is only handed a reference to searchPump_ here; the pump
 // reaches the search only once a search runs.
-DirectoryScan::DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
+DirectoryScan::DirectoryScan(ScanState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
                              IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
                              BuildThumbnail build, StartAhead startAhead)
     : state_(state),
@@ -59,6 +60,8 @@ void DirectoryScan::fileFind(const QString& fullpath, const SearchRecord& info) 
 
 void DirectoryScan::run() {
   if (!lists_.alive()) return;  // the window has closed
+  // Started while a large picture decodes: the scan follows that decode.
+  if (image::decodeServingMessages()) return image::deferUntilDecodeEnds([this] { run(); });
   state_.ScanRunning = 1;
   cursor_.showHourglass();
   status_.setPanelText(3, kScanningForFiles);

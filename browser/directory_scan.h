@@ -4,10 +4,10 @@
 // per pattern of the scan mask), then the pictures found are built one by one
 // in path order; both phases serve messages, so Escape can end either.
 
-#include "catalog/main_state.h"
 #include "catalog/thumbnail_pipeline.h"
 #include "platform/file_search.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 #include <functional>
@@ -39,7 +39,7 @@ class DirectoryScan {
   // `state` carries ScanRunning; `lists` holds ScanFiles; the tree gives the
   // folder; panel 3 of `status` and `progress` show how far the scan is.
   // Pictures whose names cannot be opened are named in one message through `prompts`.
-  DirectoryScan(MainState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
+  DirectoryScan(ScanState& state, ProcessLists& lists, IFolderTree& tree, IStatusBar& status,
                 IProgressBar& progress, IMessagePump& pump, IScreenCursor& cursor, IPrompts& prompts,
                 BuildThumbnail build, StartAhead startAhead = {});
 
@@ -59,17 +59,17 @@ class DirectoryScan {
   // one): the search itself only knows its own Stop switch.
   class SearchPump : public IMessagePump {
    public:
-    SearchPump(IMessagePump& pump, const MainState& state, FileSearch& search)
+    SearchPump(IMessagePump& pump, const ScanState& state, FileSearch& search)
         : pump_(pump), state_(state), search_(search) {}
     void processEvents() override;
 
    private:
     IMessagePump& pump_;
-    const MainState& state_;
+    const ScanState& state_;
     FileSearch& search_;
   };
 
-  MainState& state_;
+  ScanState& state_;
   ProcessLists& lists_;
   IFolderTree& tree_;
   IStatusBar& status_;

@@ -1,5 +1,6 @@
 #include "browser/file_commands.h"
 
+#include "platform/image/interrupt.h"
 #include "platform/keep_aside.h"
 #include "platform/trash.h"
 
@@ -42,10 +43,7 @@ void FileCommands::rename() {
   // differs only in letter case is the old one only when its file is gone.
   table_.setSmallCacheMode(true);
   if (table_.open()) {
-    bool found = table_.locate(oldPath, catalog::LocateOptions::none());
-    if (!found && table_.locate(oldPath, catalog::LocateOptions::ignoringCase()))
-      found = !QFile::exists(table_.current().Filename);
-    if (found) {
+    if (catalog::locateOwnRecord(table_, oldPath)) {
       const QString oldThumbnail = table_.current().Filestore;
       table_.edit();
       table_.deleteRecord();
@@ -74,6 +72,10 @@ void FileCommands::newFolderIn(const QString& parent) {
 void FileCommands::copyToClipboard() {
   const QString path = shown_.selectedPath();
   if (path.isEmpty()) return;
+  if (image::decodeServingMessages())
+    return image::deferUntilDecodeEnds([this] {
+      if (shown_.alive()) copyToClipboard();
+    });
   work_.setDefaultParams();  // full-size JPEG decoding, whatever thumbnail building left
   const image::Status loaded = work_.loadFromFile(path);
   if (!loaded.ok) {

@@ -46,7 +46,7 @@ QString OrphanRemoval::endMessage(const Result& r, const QString& firstUnchecked
   return parts.join(QStringLiteral("\n\n"));
 }
 
-OrphanRemoval::OrphanRemoval(MainState& state, catalog::CatalogTable& table, IProgressDialog& dialog,
+OrphanRemoval::OrphanRemoval(OrphanState& state, catalog::CatalogTable& table, IProgressDialog& dialog,
                              IMessagePump& pump, IPrompts& prompts, const QString& programFolder)
     : state_(state),
       table_(table),

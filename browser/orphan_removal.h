@@ -7,8 +7,8 @@
 // record. A walk that ends early or meets such pictures says so at the end.
 
 #include "catalog/catalog_table.h"
-#include "catalog/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ class OrphanRemoval {
   // `state` carries OrphanStop (set by the dialog) and CatalogRecordCount;
   // thumbnail files are only ever deleted inside `programFolder`'s
   // "ThumbNails/" folder.
-  OrphanRemoval(MainState& state, catalog::CatalogTable& table, IProgressDialog& dialog, IMessagePump& pump,
+  OrphanRemoval(OrphanState& state, catalog::CatalogTable& table, IProgressDialog& dialog, IMessagePump& pump,
                 IPrompts& prompts, const QString& programFolder);
 
   struct Result {
@@ -43,7 +43,7 @@ class OrphanRemoval {
  private:
   void removeThumbnail(const QString& path) const;
 
-  MainState& state_;
+  OrphanState& state_;
   catalog::CatalogTable& table_;
   IProgressDialog& dialog_;
   IMessagePump& pump_;

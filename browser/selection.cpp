@@ -1,5 +1,6 @@
 #include "browser/selection.h"
 
+#include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
 #include <algorithm>
@@ -28,12 +29,20 @@ QFont cellLabelFont() {
 
 SelectionPreview::SelectionPreview(const ShownFolder& shown, const IThumbGrid& grid, IImageView& preview,
                                    IStatusBar& status, const settings::SettingsStore& settings,
-                                   const MainState& state)
+                                   const ScanState& state)
     : shown_(shown), grid_(grid), preview_(preview), status_(status), settings_(settings), state_(state) {}
 
 void SelectionPreview::imageSelect(int index) {
   const QString path = shown_.pathAt(index);
   if (path.isEmpty()) return;
+  if (image::decodeServingMessages()) {
+    // A large picture decodes meanwhile: its preview follows that decode,
+    // for the picture still at that cell.
+    image::deferUntilDecodeEnds([this, index, path] {
+      if (shown_.pathAt(index) == path) imageSelect(index);
+    });
+    return;
+  }
   preview_.setBackgroundWhite();
   status_.setPanelText(3, path);
   const image::Params params = reader_.paramsFromFile(path);

@@ -2,10 +2,10 @@
 // What the main window does when the user selects, hovers or paints a cell of
 // the thumbnail grid: preview, status bar path and the file name under the cell.
 
-#include "catalog/main_state.h"
 #include "catalog/shown_folder.h"
 #include "platform/settings/settings_store.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -31,7 +31,7 @@ QFont cellLabelFont();
 class SelectionPreview {
  public:
   SelectionPreview(const ShownFolder& shown, const IThumbGrid& grid, IImageView& preview, IStatusBar& status,
-                   const settings::SettingsStore& settings, const MainState& state);
+                   const settings::SettingsStore& settings, const ScanState& state);
 
   // A cell was selected: preview it (JPEGs at the strongest reduction that
   // still covers the preview) and show its path in status panel 3.
@@ -52,7 +52,7 @@ class SelectionPreview {
   IImageView& preview_;
   IStatusBar& status_;
   const settings::SettingsStore& settings_;
-  const MainState& state_;
+  const ScanState& state_;
   image::WorkImage reader_;
 };
 

@@ -1,5 +1,6 @@
 #include "catalog/catalog_files.h"
 
+#include "platform/fs.h"
 #include "platform/keep_aside.h"
 
 #include <QByteArray>
@@ -37,10 +38,6 @@ constexpr int kDeadTemporaryAgeWithOthersS = 60;
 constexpr char kSweptRecord[] = ".Lumivex.swept";
 // Also the log and index of a half-built catalog.
 constexpr const char* kDatabaseSuffixes[] = {"", "-wal", "-shm", "-journal"};
-
-QString withSlash(const QString& folder) {
-  return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -220,7 +217,7 @@ FileId fileIdOf(const QString& path) {
 }
 
 CreationLock::CreationLock(const QString& folder) {
-  const std::string path = native(withSlash(folder)) + kLockName;
+  const std::string path = native(withTrailingSlash(folder)) + kLockName;
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
@@ -274,7 +271,7 @@ QString setAsideCatalog(const QString& catalogPath, FileId expected, QString* er
 
 SessionStart beginSession(const QString& programFolder) {
   SessionStart result;
-  const QString folder = withSlash(programFolder);
+  const QString folder = withTrailingSlash(programFolder);
   if (folder.isEmpty() || !markThisRun(folder)) return result;  // a folder we cannot write: nothing of ours to clear
 
   // Other runs' markers: locked ones are running, the rest ended abruptly.
@@ -349,7 +346,7 @@ SessionStart beginSession(const QString& programFolder) {
   return result;
 }
 
-RunTemporaryLog::RunTemporaryLog(const QString& programFolder) : folder_(native(withSlash(programFolder))) {}
+RunTemporaryLog::RunTemporaryLog(const QString& programFolder) : folder_(native(withTrailingSlash(programFolder))) {}
 
 void RunTemporaryLog::begin(const std::string& path) { note(folder_, '+', path); }
 

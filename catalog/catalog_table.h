@@ -2,48 +2,22 @@
 // The catalog: one record per picture that has a thumbnail, in the table
 // "Lumivex" of the file "Lumivex.dat" in the program folder (SQLite). The
 // interface is a cursor over records, as the browser's commands use it: locate
-// by file name, append / edit / post, delete, walk, count.
+// by file name, append / edit / post, delete, walk, count. The connection
+// under it (CatalogConnection) holds the file, the transactions and the
+// recovery.
 
-#include "catalog/catalog_files.h"
+#include "catalog/catalog_connection.h"
+#include "state/locate_options.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <vector>
 
 struct sqlite3;
 
 namespace lvx::catalog {
-
-// Options of a lookup by file name.
-struct LocateOptions {
-  bool caseInsensitive = false;
-  bool partialKey = false;  // never used by the program
-  bool empty() const { return !caseInsensitive && !partialKey; }
-  static LocateOptions none() { return {}; }
-  static LocateOptions ignoringCase() { return {true, false}; }
-};
-
-// One record. Integer fields that were never written are empty (NULL).
-struct Record {
-  std::int64_t id = 0;  // 0 until the record is stored
-  QString Filename;
-  QString Filestore;
-  QString Keywords;
-  QString Spare;
-  std::optional<std::int64_t> Filesize;
-  std::optional<int> Width;
-  std::optional<int> Height;
-  std::optional<int> Time;
-  std::optional<int> Date;
-  QString Userdescrip;
-  QString Userdefine;
-};
 
 class CatalogTable {
  public:
@@ -51,20 +25,13 @@ class CatalogTable {
   static constexpr char kTableName[] = "Lumivex";
   // Posted records are committed at least this often (and every kBatchSize
   // records), so a killed run loses at most this much of its work.
-  static constexpr std::chrono::milliseconds kCommitInterval{500};
-  static constexpr int kBatchSize = 64;
+  static constexpr std::chrono::milliseconds kCommitInterval = CatalogConnection::kCommitInterval;
+  static constexpr int kBatchSize = CatalogConnection::kBatchSize;
   // How long a write waits for another copy of the program to finish its own.
-  static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+  static constexpr std::chrono::milliseconds kBusyTimeout = CatalogConnection::kBusyTimeout;
 
   enum class State { Closed, Browse, Append, Edit };
-  // Why the last open, post, deletion or commit failed.
-  enum class Failure {
-    None,
-    Busy,      // another copy of the program kept the catalog locked
-    ReadOnly,  // the program folder or the file cannot be written
-    Damaged,   // the file is damaged (it is then set aside and a new one started)
-    Storage,   // the disk refused the write (full, input/output error, …)
-  };
+  using Failure = catalog::Failure;
 
   CatalogTable();
   ~CatalogTable();
@@ -72,10 +39,10 @@ class CatalogTable {
   CatalogTable& operator=(const CatalogTable&) = delete;
 
   // The folder that holds the table file (the program folder, trailing "/").
-  void setDatabase(const QString& folder);
-  QString database() const { return folder_; }
-  QString filePath() const;
-  bool fileExists() const;
+  void setDatabase(const QString& folder) { conn_.setDatabase(folder); }
+  QString database() const { return conn_.database(); }
+  QString filePath() const { return conn_.filePath(); }
+  bool fileExists() const { return conn_.fileExists(); }
 
   // Creates "Lumivex.dat" with the twelve fields and twelve indexes when it is
   // missing. It is built under a hidden name and moved into place while the
@@ -85,18 +52,18 @@ class CatalogTable {
   bool createTable(QString* error = nullptr);
 
   // A small fixed page cache instead of a large one; set before opening.
-  void setSmallCacheMode(bool on) { smallCache_ = on; }
-  bool smallCacheMode() const { return smallCache_; }
+  void setSmallCacheMode(bool on) { conn_.setSmallCacheMode(on); }
+  bool smallCacheMode() const { return conn_.smallCacheMode(); }
 
   // Opening an open table does nothing. A missing file is created first; a
   // file that is not a catalog is refused (with the reason) and left alone.
   // In a program folder that cannot be written the catalog is opened for
   // reading only (an empty one when there is none): see isReadOnly().
-  bool open(QString* error = nullptr);
-  bool isOpen() const;
+  bool open(QString* error = nullptr) { return conn_.open(error); }
+  bool isOpen() const { return conn_.isOpen(); }
   // True while the open catalog cannot be written: lookups and walks work,
   // post() and deleteRecord() fail with Failure::ReadOnly.
-  bool isReadOnly() const { return db_ && readOnly_; }
+  bool isReadOnly() const { return conn_.isReadOnly(); }
   // Stores buffered changes and closes. A record still being appended or
   // edited (never posted) is discarded. A commit that fails leaves a notice.
   void close();
@@ -134,7 +101,7 @@ class CatalogTable {
 
   // Makes buffered changes durable without closing; false when they could
   // not be stored (a notice is left).
-  bool flushBuffers();
+  bool flushBuffers() { return conn_.flushBuffers(); }
   // Commits the posted records when the oldest would otherwise wait longer
   // than kCommitInterval: when it has waited that long, when the calls come
   // so far apart that it would, or when `longWorkAhead` says the caller is
@@ -142,24 +109,26 @@ class CatalogTable {
   // calls it before each picture. Also renews an old read snapshot, so
   // records other copies of the program stored become visible. False when a
   // commit failed (a notice is left).
-  bool commitIfDue(bool longWorkAhead = false);
+  bool commitIfDue(bool longWorkAhead = false) { return conn_.commitIfDue(longWorkAhead); }
 
   // The last failure of open, post, deletion or commit, and its text.
-  Failure lastFailure() const { return lastFailure_; }
-  QString lastError() const { return lastError_; }
+  Failure lastFailure() const { return conn_.lastFailure(); }
+  QString lastError() const { return conn_.lastError(); }
   // What the user should be told: a damaged catalog set aside and a new one
   // started, a program folder opened read-only, records that could not be
   // stored. Each kind of write failure is told once per table; every damaged
   // file set aside is told. Empty when there is nothing new; taking clears it.
-  bool hasNotice() const { return !notices_.isEmpty(); }
+  bool hasNotice() const { return conn_.hasNotice(); }
+  std::vector<CatalogNotice> takeNotices() { return conn_.takeNotices(); }
+  // The same in words (catalog_notice.h).
   QString takeNotice();
   // Changes (posts and deletions) stored per commit, at most; commits by
   // time go on. A walk that deletes many records (Remove Orphans) passes
   // kUntilFlush; 0 restores the default batch.
-  static constexpr int kUntilFlush = 0x7fffffff;
-  void setWriteBatch(int writes);
+  static constexpr int kUntilFlush = CatalogConnection::kUntilFlush;
+  void setWriteBatch(int writes) { conn_.setWriteBatch(writes); }
 
-  State state() const;
+  State state() const { return conn_.isOpen() ? state_ : State::Closed; }
   // The current record's fields (the record being appended or edited, or the
   // one the cursor is on).
   Record& current() { return current_; }
@@ -169,73 +138,35 @@ class CatalogTable {
   // on failure nothing changes and `error` says why.
   bool importRows(const std::vector<Record>& rows, QString* error);
 
-  sqlite3* handle() const { return db_; }  // tests and maintenance
+  sqlite3* handle() const { return conn_.handle(); }  // tests and maintenance
 
  private:
-  struct Statements;
-  struct Timer;
-  using Clock = std::chrono::steady_clock;
-
-  bool openConnection(QString* error);
-  void closeConnection();
+  // The connection opened or closed: the cursor starts over.
+  void reset();
   // After a walk step: remembers where the cursor stands, or marks the end.
   bool land(bool found);
   bool locateOnce(const QString& path, LocateOptions options);
   bool postOnce();
   bool deleteOnce();
-  // Starts a change: clears the last failure, or records the read-only
-  // refusal and returns false.
-  bool beginChange();
-  // Records a failure; a damaged file is marked for recoverFromDamage().
-  void fail(int rc, const QString& what);
-  // Queues a text for the user; one with a non-zero key only once per table.
-  void notice(unsigned onceKey, const QString& text);
-  // Sets a damaged file aside, starts a new catalog and reopens; true when
-  // the failed operation may be tried once more.
+  // Sets a damaged file aside and reopens, keeping a record being appended
+  // or edited (as appended); true when the failed step may be tried again.
   bool recoverFromDamage();
-  // Before a read: follows a replaced file and opens or renews the snapshot.
-  void prepareRead();
-  // Reopens when another copy of the program has replaced the file.
-  void followReplacedFile(Clock::time_point t);
-  // Transactions: a read snapshot, a write batch, the commit of a batch.
-  void beginReading(Clock::time_point t);
-  bool beginWriting();
-  bool commitOpen();
-  // Called after a write: commits when the batch is full or old enough;
-  // false when that commit failed.
-  bool afterWrite();
-  void armTimer();
-  void onTimer();
-  // The time, to a few milliseconds (a coarse clock costs a fraction of a
-  // precise one, and it is read on every lookup).
-  Clock::time_point now() const;
+  void prepareRead() { conn_.prepareRead(state_ == State::Browse); }
 
-  QString folder_;
-  sqlite3* db_ = nullptr;
-  std::unique_ptr<Statements> stmts_;
-  std::unique_ptr<Timer> timer_;
+  CatalogConnection conn_;
   Record current_;
   State state_ = State::Closed;
   bool eof_ = true;
-  bool smallCache_ = false;
-  bool readOnly_ = false;
-  int pendingWrites_ = 0;
-  Clock::time_point txnStart_{};    // when the open transaction began
-  Clock::time_point batchStart_{};  // when its first write was made
-  Clock::time_point lastDueCall_{};
-  std::array<Clock::duration, 8> recentGaps_{};  // between the last calls of commitIfDue
-  std::size_t gapIndex_ = 0;
-  Clock::time_point lastIdentityCheck_{};
-  std::function<Clock::time_point()> clock_;  // tests set their own
-  Failure lastFailure_ = Failure::None;
-  QString lastError_;
-  files::FileId fileId_;  // the file opened, to notice when it is replaced
-  bool damaged_ = false;  // the last statement found the file damaged
-  QString damage_;
-  bool setAsideFailed_ = false;
-  QStringList notices_;
-  unsigned toldKinds_ = 0;
-  int writeBatch_ = 0;  // 0: the default batch
+  // Where the cursor stands in the table's order, as stored (the fields of
+  // current() may have been changed by the caller since).
+  QString posFilename_;
+  std::int64_t posId_ = 0;
+  // The cursor before append/edit, restored by cancel.
+  Record savedRecord_;
+  QString savedFilename_;
+  std::int64_t savedId_ = 0;
+  bool savedEof_ = true;
+  QByteArray key_;  // UTF-8 of the path being looked up (bound without copying)
   friend struct CatalogTableAccess;
 };
 
@@ -249,6 +180,11 @@ class CatalogTable {
 // folder, the import's error text; the legacy files then stay), empty
 // otherwise.
 QString openCatalogAtStartup(CatalogTable& table, const QString& programFolder);
+
+// Moves to the record of `path`: its exact record, else one that differs only
+// in letter case and whose file is gone (the picture was renamed that way; a
+// case variant whose file is there belongs to another picture).
+bool locateOwnRecord(CatalogTable& table, const QString& path);
 
 // The thumbnail file of a picture: program folder + "ThumbNails/" + the
 // picture's directory (without its leading "/") + "Thmb_" + name + extension +

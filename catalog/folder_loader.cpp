@@ -1,5 +1,6 @@
 #include "catalog/folder_loader.h"
 
+#include "catalog/catalog_notice.h"
 #include "catalog/thumbnail_pipeline.h"
 #include "platform/settings/settings_keys.h"
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace lvx {
 
@@ -37,10 +39,11 @@ PictureFacts factsOf(const ListedFile& listed, const catalog::Record& rec) {
 
 }  // namespace
 
-FolderLoader::FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
-                           image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+FolderLoader::FolderLoader(LoadState& state, const ScanState& scan, ShownFolder& shown, FileListBox& fileList,
+                           catalog::CatalogTable& table, image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
                            LoadPorts ports, const QString& programFolder)
     : state_(state),
+      scan_(scan),
       shown_(shown),
       fileList_(fileList),
       table_(table),
@@ -53,7 +56,7 @@ FolderLoader::FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fi
 void FolderLoader::selectionChanging() { state_.StopLoading = 1; }
 
 void FolderLoader::finish() {
-  MainState& st = state_;
+  LoadState& st = state_;
   st.StatusText = st.FilesText;
   ports_.status.setPanelText(1, st.StatusText);
   ports_.status.setPanelText(2, megabytesText(st.FolderBytes));
@@ -61,7 +64,22 @@ void FolderLoader::finish() {
 }
 
 void FolderLoader::selectionChanged() {
-  MainState& st = state_;
+  if (decoding_) {
+    // Inside a decode's message serving: that load stops at once, and this
+    // one runs when it has returned.
+    state_.StopLoading = 1;
+    loadWaiting_ = true;
+    return;
+  }
+  load();
+  while (loadWaiting_ && shown_.alive()) {
+    loadWaiting_ = false;
+    load();
+  }
+}
+
+void FolderLoader::load() {
+  LoadState& st = state_;
   table_.setDatabase(programFolder_);
   const QString folder = ports_.tree.selectedFolder();
   const ThumbSettings s = ThumbSettings::read(settings_);
@@ -82,7 +100,7 @@ void FolderLoader::selectionChanged() {
   // Every lookup of this load is exact, whatever a command run inside one of
   // its message-serving calls leaves in LocateOptions.
   const catalog::LocateOptions lookup = catalog::LocateOptions::none();
-  st.LocateOptions = lookup;
+  builder_.setLocateOptions(lookup);
   shown_.reset(folder);
   ports_.preview.clear();
   ports_.pump.processEvents();
@@ -94,7 +112,7 @@ void FolderLoader::selectionChanged() {
   work_.setJpegScale(image::JpegScale::Quarter);
   ports_.status.setPanelText(1, QString());
   ports_.status.setPanelText(2, QString());
-  if (st.ScanRunning != 1) ports_.status.setPanelText(3, QString());
+  if (scan_.ScanRunning != 1) ports_.status.setPanelText(3, QString());
   st.StopLoading = 0;
   shown_.countFiles();
   ports_.progress.setMaximum(fileList_.count());
@@ -133,19 +151,34 @@ void FolderLoader::selectionChanged() {
   // What the catalog has to tell (a read-only program folder, a damaged
   // catalog set aside, records it could not store), once, between pictures.
   const auto tellCatalogNotice = [&] {
-    if (table_.hasNotice()) ports_.prompts.showError(table_.takeNotice());
+    catalog::tellCatalogNotices(table_, ports_.prompts);
   };
   tellCatalogNotice();
 
   const auto stopped = [&] { return st.StopLoading == 1; };
+  // A long decode serves messages between its rows (at most every 10 ms), so
+  // typed keys, a new selection and the close request are answered at once;
+  // they stop it through StopLoading. Only this load's own builds do; a
+  // command run between pictures decodes without serving messages.
+  image::Interrupt interrupt([&] {
+    ports_.pump.processEvents();
+    return stopped() || superseded();
+  });
+  const auto decoding = [&](auto&& build) {
+    const image::InterruptScope scope(work_, interrupt);
+    const bool before = std::exchange(decoding_, true);
+    auto result = build();
+    decoding_ = before;
+    return result;
+  };
   // A listed picture that is gone from the disk leaves the list quietly; the
   // next entry moves up to ScanIndex.
   const auto dropVanished = [&](const QString& name) {
     fileList_.remove(name);
     shown_.countFiles();
   };
-  // Drops the record of a picture whose load was stopped: it is never kept
-  // half filled.
+  // Drops the record of a picture whose build was stopped or overtaken: it
+  // is never kept half filled.
   const auto abandon = [&] {
     if (table_.state() == catalog::CatalogTable::State::Append) table_.cancel();
   };
@@ -163,6 +196,7 @@ void FolderLoader::selectionChanged() {
     table_.commitIfDue();  // no posted record waits long, even while messages are served
     {
       const ShownFolder::Release serving(shown_);
+      image::runDeferredWork();  // what waited for the last picture's decode
       ports_.pump.processEvents();
     }
     if (stopped()) break;
@@ -178,7 +212,10 @@ void FolderLoader::selectionChanged() {
       break;
     }
     const ListedFile listed = fileList_.items[static_cast<std::size_t>(st.ScanIndex)];
-    last = listed;
+    // A command run while a build served messages may change the folder: the
+    // load then finds its place again and comes back to this picture.
+    const std::optional<ListedFile> lastBefore = std::exchange(last, listed);
+    const auto folderChangedDuringBuild = [&] { return shown_.revision() != seenRevision; };
     st.CurrentFile = shown_.folder() + listed.name;
     if (stopped()) break;
     // A picture a command showed meanwhile (renamed to this name, rebuilt)
@@ -188,7 +225,7 @@ void FolderLoader::selectionChanged() {
       continue;
     }
     table_.open();  // a command run inside the pump may have closed it
-    st.LocateOptions = lookup;
+    builder_.setLocateOptions(lookup);
     if (table_.locate(st.CurrentFile, lookup)) {
       if (stopped()) break;
       ports_.progress.setPosition(st.ScanIndex + 1);
@@ -202,7 +239,17 @@ void FolderLoader::selectionChanged() {
           dropVanished(listed.name);
           continue;
         }
-        builder_.refreshCurrentRecord(st.CurrentFile, s, listed);
+        const bool refreshed = decoding([&] { return builder_.refreshCurrentRecord(st.CurrentFile, s, listed); });
+        if (stopped() || superseded() || folderChangedDuringBuild()) {
+          if (refreshed) table_.cancel();
+          if (stopped() || superseded()) break;
+          last = lastBefore;
+          continue;
+        }
+        if (!refreshed) {  // its record is gone: the next load builds it anew
+          ++st.ScanIndex;
+          continue;
+        }
         table_.post();
         hasThumbnail = fileExists(rec.Filestore);
       }
@@ -218,13 +265,21 @@ void FolderLoader::selectionChanged() {
       ports_.progress.setPosition(st.ScanIndex + 1);
       if (stopped()) break;
       lookAhead();
-      table_.append();
-      table_.edit();
-      const std::optional<BuiltThumbnail> built = builder_.folderLoadBuild(st.CurrentFile, s, stopped);
+      const std::optional<BuiltThumbnail> built =
+          decoding([&] { return builder_.folderLoadBuild(st.CurrentFile, s, stopped); });
       if (!built) {
         abandon();
-        if (stopped()) break;
+        if (stopped() || superseded()) break;
+        if (folderChangedDuringBuild()) {
+          last = lastBefore;
+          continue;
+        }
         dropVanished(listed.name);
+        continue;
+      }
+      if (folderChangedDuringBuild()) {
+        abandon();
+        last = lastBefore;
         continue;
       }
       shown_.addBytes(built->bytes);
@@ -241,6 +296,7 @@ void FolderLoader::selectionChanged() {
     tellCatalogNotice();
   }
   finish();
+  image::runDeferredWork();
   if (!superseded() && !fileList_.unreadableNames.isEmpty())
     ports_.prompts.showMessage(unreadableNamesText(fileList_.unreadableNames));
 }

@@ -7,12 +7,12 @@
 // call the load finds its place in the file list again.
 
 #include "catalog/catalog_table.h"
-#include "catalog/main_state.h"
 #include "catalog/shown_folder.h"
 #include "catalog/thumbnail_builder.h"
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 namespace lvx {
 
@@ -28,20 +28,26 @@ struct LoadPorts {
 
 class FolderLoader {
  public:
-  FolderLoader(MainState& state, ShownFolder& shown, FileListBox& fileList, catalog::CatalogTable& table,
-               image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
+  FolderLoader(LoadState& state, const ScanState& scan, ShownFolder& shown, FileListBox& fileList,
+               catalog::CatalogTable& table, image::WorkImage& work, settings::SettingsStore& settings, ThumbnailBuilder& builder,
                LoadPorts ports, const QString& programFolder);
 
   // The tree's selection is about to change.
   void selectionChanging();
-  // The tree's selection has changed: load the selected folder.
+  // The tree's selection has changed: load the selected folder. Made while a
+  // load decodes a picture (inside the decode's message serving), the new
+  // load waits until that load has dropped the picture and returned: two
+  // large pictures are never held at once.
   void selectionChanged();
 
  private:
+  // One load of the selected folder.
+  void load();
   // The status and progress bars at the end of a load, however it ended.
   void finish();
 
-  MainState& state_;
+  LoadState& state_;
+  const ScanState& scan_;
   ShownFolder& shown_;
   FileListBox& fileList_;
   catalog::CatalogTable& table_;
@@ -51,6 +57,8 @@ class FolderLoader {
   LoadPorts ports_;
   QString programFolder_;
   int generation_ = 0;  // counts loads, so a load can tell a nested one ran
+  bool decoding_ = false;       // a load's decode serves messages
+  bool loadWaiting_ = false;    // a selection made meanwhile waits for it to end
 };
 
 // True when the picture on disk is not the one the record describes: its size

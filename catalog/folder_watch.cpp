@@ -1,6 +1,7 @@
 #include "catalog/folder_watch.h"
 
 #include "catalog/folder_loader.h"
+#include "platform/image/interrupt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -127,8 +128,10 @@ bool FolderWatch::applyDue(int budgetMs) {
     pending_.clear();
     return false;
   }
-  // Nothing is changed under a modal dialog or a load's picture in progress.
-  if ((mayApply && !mayApply()) || shown_.held()) {
+  // Nothing is changed under a modal dialog or a load's picture in progress,
+  // nor while a large picture decodes serving messages (the viewer's, the
+  // scan's): two large pictures are never held at once.
+  if ((mayApply && !mayApply()) || shown_.held() || image::decodeServingMessages()) {
     deferred_ = true;
     return !pending_.isEmpty() || folderGone_ || rescanDue_;
   }

@@ -13,8 +13,9 @@
 // window stays responsive. A file still being written waits until it is
 // closed (or quiet for kSettleMs). Changes are applied only where nothing can
 // be half done: never while a modal dialog runs (`mayApply`), never while a
-// load works on a picture (ShownFolder::held), only in the message-serving
-// calls between pictures, as any command run there would.
+// load works on a picture (ShownFolder::held) or any large decode serves
+// messages, only in the message-serving calls between pictures, as any
+// command run there would.
 //
 // A shown folder that is removed, renamed away or unmounted moves the tree to
 // its nearest parent that still exists.

@@ -1,5 +1,7 @@
 #include "catalog/legacy_import.h"
 
+#include "platform/fs.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -322,8 +324,7 @@ bool readLegacyCatalog(const QString& paradoxFile, std::vector<Record>* rows, QS
 }
 
 QString importLegacyCatalog(CatalogTable& table, const QString& programFolder) {
-  QString folder = programFolder;
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  const QString folder = withTrailingSlash(programFolder);
   const QString legacy = folder + QLatin1String(kLegacyTableFile);
   if (!QFileInfo(legacy).isFile()) return {};
 

@@ -18,7 +18,7 @@ QStringView nameView(const QString& path) { return QStringView(path).mid(path.la
 
 }  // namespace
 
-ShownFolder::ShownFolder(MainState& state, ProcessLists& lists, FileListBox& fileList, IThumbGrid& grid,
+ShownFolder::ShownFolder(LoadState& state, ProcessLists& lists, FileListBox& fileList, IThumbGrid& grid,
                          IStatusBar& status)
     : readTaken([](const QString& path) { return image::dateTaken(path); }),
       state_(state),

@@ -17,9 +17,9 @@
 // and scrolls there as soon as their cells are shown.
 
 #include "catalog/file_list_box.h"
-#include "catalog/main_state.h"
 #include "catalog/picture_order.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QHash>
 #include <QList>
@@ -32,7 +32,7 @@ namespace lvx {
 
 class ShownFolder {
  public:
-  ShownFolder(MainState& state, ProcessLists& lists, FileListBox& fileList, IThumbGrid& grid, IStatusBar& status);
+  ShownFolder(LoadState& state, ProcessLists& lists, FileListBox& fileList, IThumbGrid& grid, IStatusBar& status);
 
   // The folder the grid shows, with a trailing "/"; empty before the first load.
   const QString& folder() const { return folder_; }
@@ -158,7 +158,7 @@ class ShownFolder {
   // Frames the remembered picture and scrolls to the remembered row as their cells arrive.
   void restorePlace();
 
-  MainState& state_;
+  LoadState& state_;
   ProcessLists& lists_;
   FileListBox& fileList_;
   IThumbGrid& grid_;

@@ -1,12 +1,11 @@
 #include "catalog/thumbnail_builder.h"
 
+#include "catalog/catalog_notice.h"
 #include "catalog/picture_order.h"
 #include "platform/image/exif_date.h"
 #include "platform/image/jpeg.h"
+#include "platform/image/placeholder.h"
 #include "platform/settings/settings_keys.h"
-
-#include <QPainter>
-#include <QPolygonF>
 
 #include <algorithm>
 
@@ -30,6 +29,16 @@ void noteTaken(catalog::Record& rec, const QString& path) { rec.Spare = takenFie
 
 }  // namespace
 
+QSize thumbnailSize(QSize picture, int width) {
+  width = std::max(1, width);
+  if (picture.width() < 1 || picture.height() < 1) return {width, width};
+  const std::int64_t height = std::max<std::int64_t>(std::int64_t(width) * picture.height() / picture.width(), 1);
+  const std::int64_t side = std::int64_t(width) * kMaxSideInWidths;
+  if (height <= side) return {width, static_cast<int>(height)};
+  // Too tall: the height comes down to the limit and the width follows it.
+  return {static_cast<int>(std::max<std::int64_t>(std::int64_t(width) * side / height, 1)), static_cast<int>(side)};
+}
+
 ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   ThumbSettings s;
   s.quality = settings::read(store, keys::ThumbNailJpegQuality);
@@ -38,7 +47,7 @@ ThumbSettings ThumbSettings::read(const settings::SettingsStore& store) {
   return s;
 }
 
-ThumbnailBuilder::ThumbnailBuilder(MainState& state, catalog::CatalogTable& table, image::WorkImage& work,
+ThumbnailBuilder::ThumbnailBuilder(BuildState& state, catalog::CatalogTable& table, image::WorkImage& work,
                                    const settings::SettingsStore& settings, IPrompts& prompts, ShownFolder& shown,
                                    const QString& programFolder)
     : state_(state),
@@ -49,41 +58,21 @@ ThumbnailBuilder::ThumbnailBuilder(MainState& state, catalog::CatalogTable& tabl
       shown_(shown),
       programFolder_(programFolder) {}
 
-QImage ThumbnailBuilder::placeholder(int width) {
-  width = std::clamp(width, 8, 4096);
-  const int height = std::max(6, width * 3 / 4);
-  QImage img(width, height, QImage::Format_RGB32);
-  img.fill(QColor(232, 232, 232));
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(176, 176, 176), std::max(1, width / 50)));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(0.5, 0.5, width - 1.0, height - 1.0));
-  // A quiet "picture" glyph: two hills and a sun, in greys.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(196, 196, 196));
-  const double w = width, h = height;
-  p.drawPolygon(QPolygonF({QPointF(w * 0.18, h * 0.78), QPointF(w * 0.42, h * 0.40), QPointF(w * 0.60, h * 0.78)}));
-  p.drawPolygon(QPolygonF({QPointF(w * 0.45, h * 0.78), QPointF(w * 0.64, h * 0.52), QPointF(w * 0.82, h * 0.78)}));
-  p.drawEllipse(QPointF(w * 0.70, h * 0.30), w * 0.07, w * 0.07);
-  return img;
-}
-
-void ThumbnailBuilder::usePlaceholder(int thumbWidth) { work_.setImage(placeholder(thumbWidth)); }
+void ThumbnailBuilder::usePlaceholder(int thumbWidth) { work_.setImage(image::placeholderPicture(thumbWidth)); }
 
 bool ThumbnailBuilder::loadJpegForThumbnail(const QString& path, int queriedWidth, int thumbWidth) {
   if (queriedWidth < thumbWidth) {
     work_.setJpegScale(JpegScale::Full);
-    return work_.loadFromFile(path, Format::Jpeg).ok;
+    return (lastLoad_ = work_.loadFromFile(path, Format::Jpeg)).ok;
   }
   work_.setJpegScale(JpegScale::Quarter);
-  if (!work_.loadFromFile(path, Format::Jpeg).ok) return false;
+  if (!(lastLoad_ = work_.loadFromFile(path, Format::Jpeg)).ok) return false;
   // The query may have run at full size (a small picture before this one left
   // the scale there): then a quarter-size decode can be narrower than the
   // thumbnail. Never enlarge a reduction of a picture that has the pixels.
   if (work_.width() < thumbWidth) {
     work_.setJpegScale(JpegScale::Full);
-    const bool ok = work_.loadFromFile(path, Format::Jpeg).ok;
+    const bool ok = (lastLoad_ = work_.loadFromFile(path, Format::Jpeg)).ok;
     work_.setJpegScale(JpegScale::Quarter);
     return ok;
   }
@@ -91,12 +80,12 @@ bool ThumbnailBuilder::loadJpegForThumbnail(const QString& path, int queriedWidt
 }
 
 bool ThumbnailBuilder::loadKeepingScale(const QString& path, int thumbWidth) {
-  if (!work_.loadFromFile(path).ok) return false;
+  if (!(lastLoad_ = work_.loadFromFile(path)).ok) return false;
   const JpegScale scale = work_.jpegScale();
   if (work_.params().format == Format::Jpeg && scale != JpegScale::Full &&
       work_.width() < thumbWidth) {
     work_.setJpegScale(JpegScale::Full);
-    const bool ok = work_.loadFromFile(path).ok;
+    const bool ok = (lastLoad_ = work_.loadFromFile(path)).ok;
     work_.setJpegScale(scale);
     return ok;
   }
@@ -104,16 +93,21 @@ bool ThumbnailBuilder::loadKeepingScale(const QString& path, int thumbWidth) {
 }
 
 bool ThumbnailBuilder::queryFile(const QString& path) {
-  MainState& st = state_;
+  FileInfo info;
+  const bool found = queryFileInfo(path, &info);
+  noteQuery(path, info);
+  return found;
+}
+
+void ThumbnailBuilder::noteQuery(const QString& path, const FileInfo& info) {
+  BuildState& st = state_;
   st.QueryPath = path;
-  st.FileInfo = {};
-  const bool found = queryFileInfo(st.QueryPath, &st.FileInfo);
+  st.FileInfo = info;
   st.CurrentFileBytes = static_cast<long double>(st.FileInfo.size);
   catalog::Record& rec = table_.current();
   rec.Filesize = st.FileInfo.size;
   rec.Date = st.FileInfo.date;
   rec.Time = st.FileInfo.time;
-  return found;
 }
 
 void ThumbnailBuilder::limitSize(int thumbWidth) {
@@ -125,6 +119,12 @@ void ThumbnailBuilder::limitSize(int thumbWidth) {
     work_.resample(side, std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(h) * side / w)));
   else
     work_.resample(std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(w) * side / h)), side);
+}
+
+void ThumbnailBuilder::resampleToThumbnail(int thumbWidth) {
+  if (work_.isEmpty()) return;
+  const QSize size = thumbnailSize(work_.image().size(), thumbWidth);
+  work_.resample(size.width(), size.height());
 }
 
 bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
@@ -139,7 +139,7 @@ bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
 }
 
 void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
-  MainState& st = state_;
+  BuildState& st = state_;
   st.ThumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
   limitSize(thumbWidth);
   saveThumbnail(st.ThumbPath, quality);
@@ -151,7 +151,7 @@ void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbW
 }
 
 void ThumbnailBuilder::tellCatalogNotice() {
-  if (table_.hasNotice()) prompts_.showError(table_.takeNotice());
+  catalog::tellCatalogNotices(table_, prompts_);
 }
 
 bool ThumbnailBuilder::openTable() {
@@ -162,14 +162,15 @@ bool ThumbnailBuilder::openTable() {
   return false;
 }
 
-bool ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params, const ThumbSettings& s,
-                                      bool announceUnknown) {
+ThumbnailBuilder::Decoded ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& params,
+                                                           const ThumbSettings& s, bool announce) {
   bool decoded = false;
   bool resampleWhenWide = false;
+  lastLoad_ = image::Status::success();
   switch (params.format) {
     case Format::Jpeg:
       decoded = loadJpegForThumbnail(path, params.width, s.width);
-      if (decoded) work_.resample(s.width, -1);
+      if (decoded) resampleToThumbnail(s.width);
       break;
     case Format::Tiff:
     case Format::Gif:
@@ -177,74 +178,97 @@ bool ThumbnailBuilder::decodeByFormat(const QString& path, const image::Params& 
     case Format::Bmp:
     case Format::Png:
     case Format::Tga:
-      decoded = work_.loadFromFile(path, params.format).ok;
+      decoded = (lastLoad_ = work_.loadFromFile(path, params.format)).ok;
       resampleWhenWide = true;
       break;
     case Format::Wmf:
     case Format::Emf:
-      decoded = work_.loadFromFile(path).ok;
+      decoded = (lastLoad_ = work_.loadFromFile(path)).ok;
       resampleWhenWide = true;
       break;
     case Format::Ico:
     case Format::Cur:
-      decoded = work_.loadFromFile(path, params.format).ok;
+      decoded = (lastLoad_ = work_.loadFromFile(path, params.format)).ok;
       break;
     case Format::Unknown:
       // The box names the file, and offers to keep quiet for the rest of the load.
-      if (announceUnknown && !quietUnknown_)
+      if (announce && !quietUnknown_)
         quietUnknown_ = prompts_.showMessageWithOption(kFormatNotSupported + QStringLiteral("\n\n") + path,
                                                        kQuietUnknownOption);
       break;
     default:  // a further format of the image layer (PNM, WebP): its own decoder
-      decoded = work_.loadFromFile(path, params.format).ok;
+      decoded = (lastLoad_ = work_.loadFromFile(path, params.format)).ok;
       resampleWhenWide = true;
       break;
   }
-  if (!decoded)
+  if (lastLoad_.isInterrupted()) return Decoded::Interrupted;
+  // A picture refused for its size is named like one of unknown format.
+  if (lastLoad_.isRefused() && announce && !quietRefused_)
+    quietRefused_ = prompts_.showMessageWithOption(
+        kPictureNotDecoded + QStringLiteral("\n") + lastLoad_.error + QStringLiteral("\n\n") + path,
+        kQuietUnknownOption);
+  if (!decoded) {
     usePlaceholder(s.width);
-  else if (resampleWhenWide && work_.width() >= s.width)
-    work_.resample(s.width, -1);
-  return decoded;
+    return Decoded::Placeholder;
+  }
+  if (resampleWhenWide && work_.width() >= s.width) resampleToThumbnail(s.width);
+  limitSize(s.width);
+  return interrupted() ? Decoded::Interrupted : Decoded::Pixels;
 }
+
+bool ThumbnailBuilder::interrupted() const { return work_.interrupt() && work_.interrupt()->stopRequested(); }
 
 std::optional<BuiltThumbnail> ThumbnailBuilder::folderLoadBuild(const QString& path, const ThumbSettings& s,
                                                                 const std::function<bool()>& stopped) {
-  catalog::Record& rec = table_.current();
-
   if (stopped()) return std::nullopt;
   const image::Params params = work_.paramsFromFile(path);
-  rec.Width = params.width;
-  rec.Height = params.height;
   if (isLongDecode(params)) table_.commitIfDue(/*longWorkAhead=*/true);
 
   if (stopped()) return std::nullopt;
   // A picture another program deleted since the folder was listed is passed
   // over: no message, no placeholder, no record.
-  if (!queryFile(path)) return std::nullopt;
+  FileInfo info;
+  if (!queryFileInfo(path, &info)) return std::nullopt;
 
   if (stopped()) return std::nullopt;
-  if (!decodeByFormat(path, params, s, /*announceUnknown=*/true)) {
-    // A placeholder's record says "no size known", not what a damaged header claimed.
-    rec.Width = 0;
-    rec.Height = 0;
-  }
+  const Decoded decoded = decodeByFormat(path, params, s, /*announce=*/true);
+  if (decoded == Decoded::Interrupted || stopped()) return std::nullopt;
 
-  if (stopped()) return std::nullopt;
-  commonEnding(path, s.quality, s.width, /*query=*/false);
-  return BuiltThumbnail{state_.ThumbPath, state_.FileInfo.size};
-}
-
-void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed) {
+  // The record is made only now: a command run while the decode served
+  // messages finds no half-made record (and may have closed the catalog).
+  table_.open();
+  table_.append();
   table_.edit();
   catalog::Record& rec = table_.current();
+  // A placeholder's record says "no size known", not what a damaged header claimed.
+  const bool own = decoded == Decoded::Pixels;
+  rec.Width = own ? params.width : 0;
+  rec.Height = own ? params.height : 0;
+  noteQuery(path, info);
+  commonEnding(path, s.quality, s.width, /*query=*/false);
+  return BuiltThumbnail{state_.ThumbPath, info.size};
+}
+
+bool ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSettings& s, const ListedFile& listed) {
+  // A record being made (the folder watch's new picture) is the one written;
+  // otherwise the picture's own record.
+  const auto appending = [&] { return table_.state() == catalog::CatalogTable::State::Append; };
+  const bool fresh = appending();
   const image::Params params = work_.paramsFromFile(path);
-  rec.Width = params.width;
-  rec.Height = params.height;
   if (isLongDecode(params)) table_.commitIfDue(/*longWorkAhead=*/true);
-  if (!decodeByFormat(path, params, s, /*announceUnknown=*/false)) {
-    rec.Width = 0;
-    rec.Height = 0;
+  const Decoded decoded = decodeByFormat(path, params, s, /*announce=*/false);
+  if (decoded == Decoded::Interrupted) return false;
+  if (!fresh || !appending()) {
+    // A command run while the decode served messages may have moved the
+    // catalog's cursor: the record is found again.
+    table_.open();
+    if (!table_.locate(path, catalog::LocateOptions::none())) return false;
+    table_.edit();
   }
+  catalog::Record& rec = table_.current();
+  const bool own = decoded == Decoded::Pixels;
+  rec.Width = own ? params.width : 0;
+  rec.Height = own ? params.height : 0;
 
   // An edited picture's thumbnail is rewritten in place; a lost one is made
   // again where the thumbnail rule puts it.
@@ -261,6 +285,7 @@ void ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   rec.Date = date;
   rec.Time = time;
   noteTaken(rec, path);
+  return true;
 }
 
 void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
@@ -269,19 +294,36 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
   if (!openTable()) return;
   if (table_.isReadOnly()) return tellCatalogNotice();
   if (table_.locate(path, state_.LocateOptions)) return;  // catalogued already; the table stays open
-  table_.append();
-  table_.edit();
 
   const image::Params params = work_.paramsFromFile(path);
   bool decoded = false;
+  lastLoad_ = image::Status::success();
   if (params.format == Format::Jpeg)
     decoded = loadJpegForThumbnail(path, params.width, s.width);
   else if (params.format != Format::Unknown)
-    decoded = work_.loadFromFile(path).ok;
+    decoded = (lastLoad_ = work_.loadFromFile(path)).ok;
+  if (lastLoad_.isInterrupted()) {
+    // Stopped (Escape, the close request): nothing is catalogued.
+    table_.close();
+    return tellCatalogNotice();
+  }
   if (!decoded)
     usePlaceholder(s.width);
   else if (work_.width() > s.width && work_.height() > s.height)
-    work_.resample(settings::read(settings_, keys::ThumbNailWidth), -1);
+    resampleToThumbnail(settings::read(settings_, keys::ThumbNailWidth));
+  limitSize(s.width);
+  if (interrupted()) {
+    table_.close();
+    return tellCatalogNotice();
+  }
+
+  // The record is made only now: a command run while the decode served
+  // messages may have closed the catalog or catalogued this very picture.
+  if (!table_.isOpen() && !openTable()) return;
+  state_.LocateOptions = catalog::LocateOptions::none();
+  if (table_.locate(path, state_.LocateOptions)) return;
+  table_.append();
+  table_.edit();
 
   reportedSaveFailure_ = false;
   commonEnding(path, s.quality, s.width);
@@ -292,6 +334,13 @@ void ThumbnailBuilder::BuildNewThumbNail(const QString& path) {
 }
 
 void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
+  if (image::decodeServingMessages()) {
+    // Asked for while a large picture decodes: done when that decode is over.
+    image::deferUntilDecodeEnds([this, path] {
+      if (shown_.alive()) UpDateThumbNail(path);
+    });
+    return;
+  }
   const int quality = settings::read(settings_, keys::ThumbNailJpegQuality);
   state_.LocateOptions = catalog::LocateOptions::ignoringCase();
   if (!openTable()) return;
@@ -302,21 +351,29 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   // The picture's own record first. A record that differs only in letter case
   // is taken over only when its file is gone (the picture was renamed that
   // way); otherwise it belongs to another picture.
-  bool found = table_.locate(path, catalog::LocateOptions::none());
-  if (!found && table_.locate(path, state_.LocateOptions)) found = !fileExists(table_.current().Filename);
+  const bool found = catalog::locateOwnRecord(table_, path);
 
+  // False when the decode was interrupted: then nothing changes.
   const auto decode = [&] {
     if (loadKeepingScale(path, thumbWidth))
-      work_.resample(thumbWidth, -1);
+      resampleToThumbnail(thumbWidth);
+    else if (lastLoad_.isInterrupted())
+      return false;
     else
       usePlaceholder(thumbWidth);
+    return true;
+  };
+  const auto leaveUnchanged = [&] {
+    table_.cancel();
+    table_.close();
+    tellCatalogNotice();
   };
 
   if (found) {
     catalog::Record& rec = table_.current();
     const std::int64_t oldSize = rec.Filesize.value_or(0);
     table_.edit();
-    decode();
+    if (!decode()) return leaveUnchanged();
     QString thumbPath = rec.Filestore;
     if (thumbPath.isEmpty()) thumbPath = catalog::thumbnailPathFor(programFolder_, path, false);
     forceDirectories(splitPath(thumbPath).folder());
@@ -333,7 +390,7 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
   } else {
     table_.append();
     table_.edit();
-    decode();
+    if (!decode()) return leaveUnchanged();
     commonEnding(path, quality, thumbWidth);
     if (shown_.holds(path)) shown_.insertSorted(path, table_.current().Filestore, state_.FileInfo.size);
   }

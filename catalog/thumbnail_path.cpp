@@ -41,9 +41,7 @@ QString thumbnailName(const QString& pictureName) {
 
 QString thumbnailPathFor(const QString& programFolder, const QString& picturePath, bool createFolders) {
   const PathParts parts = splitPath(picturePath);
-  QString folder = programFolder;
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  folder += QLatin1String("ThumbNails/");
+  QString folder = withTrailingSlash(programFolder) + QLatin1String("ThumbNails/");
   // The picture's directory below ThumbNails/, without its leading "/" and
   // without empty parts (a doubled "/" in the picture's path).
   for (const QString& part : parts.directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))

@@ -22,277 +22,6 @@ using image::JpegScale;
 
 namespace {
 
-std::atomic<int> coresForTests{0};
-std::atomic<int> lastId{0};
-// The newest pipeline: loops nest on the window thread, so pipelines are made
-// and ended in stack order.
-std::atomic<int> newest{0};
-std::atomic<int> decodesTaken{0}, resamplesTaken{0}, encodesTaken{0};
-
-// The file a worker read, to tell it is still the same when the loop comes to it.
-struct FileStamp {
-  bool valid = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  std::int64_t mtimeNs = 0;
-  std::int64_t ctimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return {true,
-          st.st_dev,
-          st.st_ino,
-          st.st_size,
-          std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-          std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-}
-
-}  // namespace
-
-int thumbnailThreads(const settings::SettingsStore& settings) {
-  const int forced = coresForTests.load();
-  int cores = forced > 0 ? forced : QThread::idealThreadCount();
-  const int cap = settings::read(settings, settings::keys::ThumbNailThreads);
-  if (cap > 0) cores = std::min(cores, cap);
-  return std::max(1, cores);
-}
-
-void setCoresForTests(int cores) { coresForTests.store(cores); }
-
-struct ThumbnailPipeline::Item {
-  enum class State { Queued, Running, Done };
-  QString path;
-  State state = State::Queued;
-  FileStamp stamp;
-  struct Decode {
-    Format format;
-    int denominator;
-    QImage image;
-    image::Params params;
-  };
-  struct Resample {
-    qint64 from;
-    QImage image;
-  };
-  struct Encode {
-    qint64 image;
-    Format format;
-    int quality;
-    QString extension;
-    QByteArray bytes;
-  };
-  std::vector<Decode> decodes;
-  std::vector<Resample> resamples;
-  std::vector<Encode> encodes;
-};
-
-// A worker's work image tells it what it did.
-class ThumbnailPipeline::Recorder final : public image::WorkAhead {
- public:
-  explicit Recorder(Item& into) : into_(into) {}
-  void noteDecoded(const QString&, Format format, int denominator, const QImage& image,
-                   const image::Params& params) override {
-    into_.decodes.push_back({format, denominator, image, params});
-  }
-  void noteResampled(qint64 from, const QImage& result) override { into_.resamples.push_back({from, result}); }
-  void noteEncoded(qint64 image, Format format, int quality, const QString& extension,
-                   const QByteArray& bytes) override {
-    into_.encodes.push_back({image, format, quality, extension, bytes});
-  }
-
- private:
-  Item& into_;
-};
-
-ThumbnailPipeline::ThumbnailPipeline(int threads, int depth, Recipe recipe)
-    : depth_(std::max(1, depth)), recipe_(std::move(recipe)), id_(++lastId) {
-  before_ = newest.exchange(id_);
-  threads = std::max(1, threads);
-  workers_.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-}
-
-ThumbnailPipeline::~ThumbnailPipeline() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-    items_.clear();
-  }
-  changed_.notify_all();
-  for (std::thread& t : workers_) t.join();
-  newest.store(before_);
-}
-
-std::unique_ptr<ThumbnailPipeline> ThumbnailPipeline::create(const settings::SettingsStore& settings, Recipe recipe) {
-  const int threads = thumbnailThreads(settings);
-  if (threads <= 1) return nullptr;
-  // A few pictures per worker: enough that none waits for the next, few
-  // enough that a stop wastes little.
-  return std::make_unique<ThumbnailPipeline>(threads, 2 * threads + 1, std::move(recipe));
-}
-
-bool ThumbnailPipeline::mayRun() const { return newest.load() == id_; }
-
-bool ThumbnailPipeline::hasRoom() const {
-  const std::lock_guard lock(mutex_);
-  return static_cast<int>(items_.size()) < depth_;
-}
-
-void ThumbnailPipeline::prepare(const QString& path) {
-  {
-    const std::lock_guard lock(mutex_);
-    for (const auto& item : items_)
-      if (item->path == path) return;
-    auto item = std::make_shared<Item>();
-    item->path = path;
-    items_.push_back(std::move(item));
-  }
-  changed_.notify_all();
-}
-
-bool ThumbnailPipeline::isReady(const QString& path) const {
-  const std::lock_guard lock(mutex_);
-  for (const auto& item : items_)
-    if (item->path == path) return item->state == Item::State::Done;
-  return false;
-}
-
-void ThumbnailPipeline::reached(const QString& path) {
-  const std::lock_guard lock(mutex_);
-  const auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->path == path; });
-  if (at == items_.end()) return;
-  // A picture a worker is on finishes into nothing: the worker holds its own reference.
-  items_.erase(items_.begin(), at);
-}
-
-ThumbnailPipeline::Taken ThumbnailPipeline::takenInProcess() {
-  return {decodesTaken.load(), resamplesTaken.load(), encodesTaken.load()};
-}
-
-ThumbnailPipeline::Taken ThumbnailPipeline::taken() const {
-  const std::lock_guard lock(mutex_);
-  return taken_;
-}
-
-void ThumbnailPipeline::work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    std::shared_ptr<Item> item;
-    changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
-      if (stopping_) return true;
-      if (!mayRun()) return false;
-      for (const auto& it : items_)
-        if (it->state == Item::State::Queued) return true;
-      return false;
-    });
-    if (stopping_) return;
-    if (!mayRun()) continue;
-    for (const auto& it : items_)
-      if (it->state == Item::State::Queued) {
-        item = it;
-        break;
-      }
-    if (!item) continue;
-    item->state = Item::State::Running;
-    lock.unlock();
-
-    Item made;
-    const FileStamp before = stampOf(item->path);
-    if (before.valid) {
-      image::WorkImage work;
-      Recorder recorder(made);
-      work.setWorkAhead(&recorder);
-      recipe_(work, item->path);
-      work.setWorkAhead(nullptr);
-    }
-    // A file changed while it was read is left to the loop.
-    const bool same = before.valid && stampOf(item->path) == before;
-
-    lock.lock();
-    item->stamp = before;
-    if (same) {
-      item->decodes = std::move(made.decodes);
-      item->resamples = std::move(made.resamples);
-      item->encodes = std::move(made.encodes);
-    }
-    item->state = Item::State::Done;
-    changed_.notify_all();
-  }
-}
-
-bool ThumbnailPipeline::takeDecoded(const QString& path, Format format, int denominator, QImage* image,
-                                    image::Params* params) {
-  std::unique_lock lock(mutex_);
-  const auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->path == path; });
-  if (at == items_.end()) return false;
-  const std::shared_ptr<Item> item = *at;
-  if (item->state == Item::State::Queued) {
-    // Not begun: the loop decodes it at once rather than wait for a worker.
-    items_.erase(at);
-    return false;
-  }
-  changed_.wait(lock, [&] { return item->state == Item::State::Done || stopping_; });
-  if (item->state != Item::State::Done) return false;
-  if (!(stampOf(path) == item->stamp)) {  // changed since: the loop decodes it as it is now
-    item->decodes.clear();
-    item->resamples.clear();
-    item->encodes.clear();
-    return false;
-  }
-  for (auto d = item->decodes.begin(); d != item->decodes.end(); ++d) {
-    if (d->format != format || d->denominator != denominator) continue;
-    *image = std::move(d->image);
-    *params = d->params;
-    item->decodes.erase(d);
-    ++taken_.decodes;
-    ++decodesTaken;
-    return true;
-  }
-  return false;
-}
-
-bool ThumbnailPipeline::takeResampled(const QImage& from, QSize size, QImage* result) {
-  const std::lock_guard lock(mutex_);
-  const qint64 key = from.cacheKey();
-  for (const auto& item : items_) {
-    if (item->state != Item::State::Done) continue;
-    for (auto r = item->resamples.begin(); r != item->resamples.end(); ++r) {
-      if (r->from != key || r->image.size() != size) continue;
-      *result = std::move(r->image);
-      item->resamples.erase(r);
-      ++taken_.resamples;
-      ++resamplesTaken;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ThumbnailPipeline::takeEncoded(const QImage& image, Format format, int quality, const QString& extension,
-                                    QByteArray* bytes) {
-  const std::lock_guard lock(mutex_);
-  const qint64 key = image.cacheKey();
-  for (auto it = items_.begin(); it != items_.end(); ++it) {
-    const auto& item = *it;
-    if (item->state != Item::State::Done) continue;
-    for (const auto& e : item->encodes) {
-      if (e.image != key || e.format != format || e.quality != quality || e.extension != extension) continue;
-      *bytes = e.bytes;
-      ++taken_.encodes;
-      ++encodesTaken;
-      items_.erase(it);  // the picture's last step
-      return true;
-    }
-  }
-  return false;
-}
-
-namespace {
-
 // The JPEG scale a thumbnail build ends up decoding at, whatever scale the
 // one before left: a quarter when the quarter is at least the thumbnail's
 // width, else full size (see ThumbnailBuilder::loadJpegForThumbnail).
@@ -312,6 +41,13 @@ bool decodeJpeg(image::WorkImage& work, const QString& path, const image::Params
   return work.loadFromFile(path, Format::Jpeg).ok;
 }
 
+// As ThumbnailBuilder::resampleToThumbnail: one resample to thumbnailSize().
+void resampleToThumbnail(image::WorkImage& work, int width) {
+  if (work.isEmpty()) return;
+  const QSize size = thumbnailSize(work.image().size(), width);
+  work.resample(size.width(), size.height());
+}
+
 // The thumbnail's bytes, unless limitSize() would resample it once more.
 void encodeThumbnail(image::WorkImage& work, const ThumbSettings& s) {
   const int side = std::max(1, s.width) * kMaxSideInWidths;
@@ -329,7 +65,7 @@ ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s) {
     switch (p.format) {
       case Format::Jpeg:
         if (!decodeJpeg(work, path, p, s.width)) return;
-        work.resample(s.width, -1);
+        resampleToThumbnail(work, s.width);
         break;
       case Format::Unknown:  // a message on the window thread
       case Format::Wmf:      // drawn by a helper process, from the window thread
@@ -341,7 +77,7 @@ ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s) {
         break;
       default:
         if (!fitsAhead(p, false) || !work.loadFromFile(path, p.format)) return;
-        if (work.width() >= s.width) work.resample(s.width, -1);
+        if (work.width() >= s.width) resampleToThumbnail(work, s.width);
         break;
     }
     encodeThumbnail(work, s);
@@ -359,7 +95,7 @@ ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s) {
     } else if (!fitsAhead(p, false) || !work.loadFromFile(path)) {
       return;
     }
-    if (work.width() > s.width && work.height() > s.height) work.resample(s.width, -1);
+    if (work.width() > s.width && work.height() > s.height) resampleToThumbnail(work, s.width);
     encodeThumbnail(work, s);
   };
 }

@@ -2,8 +2,8 @@
 // Collecting the pictures of a folder tree into the gallery list, through the
 // main window's third file search (`FSearch3`) and its handler.
 
-#include "catalog/main_state.h"
 #include "platform/file_search.h"
+#include "state/main_state.h"
 
 #include <QString>
 

@@ -1,9 +1,10 @@
 #include "gallery/gallery_run.h"
 
-#include "catalog/thumbnail_builder.h"
-#include "catalog/thumbnail_pipeline.h"
 #include "gallery/file_copy.h"
 #include "platform/fs.h"
+#include "platform/image/interrupt.h"
+#include "platform/image/thumbnail_pipeline.h"
+#include "platform/image/placeholder.h"
 #include "platform/settings/settings_keys.h"
 
 #include <QFile>
@@ -118,7 +119,7 @@ QString sourceFolderName(const QString& sourceFolder) {
   return parts.isEmpty() ? QString::fromLatin1(kRootFolderName) : parts.last();
 }
 
-GalleryRun::GalleryRun(MainState& state, ProcessLists& lists, settings::SettingsStore& settings,
+GalleryRun::GalleryRun(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings,
                        image::WorkImage& work, GalleryCollector& collector, GalleryWindows windows,
                        IMessagePump& pump)
     : state_(state),
@@ -170,6 +171,11 @@ QString GalleryRun::endText() const {
 
 void GalleryRun::JfMenuItem40Click(const QString& sourceFolderArg) {
   if (running_) return;  // a run is serving messages: this is a second click
+  // Started while a large picture decodes: the run follows that decode.
+  if (image::decodeServingMessages())
+    return image::deferUntilDecodeEnds([this, sourceFolderArg] {
+      if (lists_.alive()) JfMenuItem40Click(sourceFolderArg);
+    });
   if (sourceFolderArg.isEmpty()) {
     windows_.prompts.showMessage(kNoFolderSelected);
     return;
@@ -443,7 +449,7 @@ bool GalleryRun::pageStep(const QString& output, int quality) {
     QSize target = thumbnailSize(params.format, params.width, params.height, limitWidth, limitHeight, keepAspect);
     work_.setJpegScale(thumbnailScale(params, target));
     if (!work_.loadFromFile(entry)) {
-      work_.setImage(ThumbnailBuilder::placeholder(std::max(1, limitWidth)));
+      work_.setImage(image::placeholderPicture(std::max(1, limitWidth)));
       target = thumbnailSize(Format::Unknown, work_.width(), work_.height(), limitWidth, limitHeight, keepAspect);
     } else if (params.width <= 0 || params.height <= 0) {
       target = thumbnailSize(Format::Unknown, work_.width(), work_.height(), limitWidth, limitHeight, keepAspect);

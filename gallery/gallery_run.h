@@ -24,7 +24,6 @@
 // Copies and thumbnails that fail, and pictures whose names are not UTF-8,
 // are named in one message at the end, before the browser opens.
 
-#include "catalog/main_state.h"
 #include "gallery/dialogs.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_manifest.h"
@@ -33,6 +32,7 @@
 #include "platform/image/work_image.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 
 #include <QSize>
 #include <QString>
@@ -88,7 +88,7 @@ class GalleryRun {
  public:
   // `work` is the run's own work image: thumbnails are decoded, resampled and
   // saved in it, and nothing of it is kept between pictures.
-  GalleryRun(MainState& state, ProcessLists& lists, settings::SettingsStore& settings, image::WorkImage& work,
+  GalleryRun(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings, image::WorkImage& work,
              GalleryCollector& collector, GalleryWindows windows, IMessagePump& pump);
 
   // The whole run for the folder selected in the tree (ending with "/").
@@ -116,7 +116,7 @@ class GalleryRun {
   // What the run has to say at its end: failures and names left out.
   QString endText() const;
 
-  MainState& state_;
+  GalleryState& state_;
   ProcessLists& lists_;
   settings::SettingsStore& settings_;
   image::WorkImage& work_;

@@ -57,6 +57,11 @@ bool forceDirectories(const QString& path) {
   return QDir().mkpath(path);
 }
 
+QString withTrailingSlash(QString folder) {
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
 PathParts splitPath(const QString& path) {
   PathParts parts;
   const qsizetype first = path.indexOf(QLatin1Char('/'));

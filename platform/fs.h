@@ -42,6 +42,8 @@ QString unreadableNamesText(const QStringList& names);
 bool folderExists(const QString& path);
 // Creates the folder and any missing folders above it.
 bool forceDirectories(const QString& path);
+// A folder path ending in exactly the "/" it needs (an empty path stays empty).
+QString withTrailingSlash(QString folder);
 
 // A path split into its parts: no drive on this platform; directory from the
 // first "/" to the last one inclusive; name up to the last "."; extension from

@@ -24,10 +24,11 @@ image::JpegScale scaleFor(int denominator) {
 
 }  // namespace
 
-Slide decodeSlide(const QString& path, QSize screen) {
+Slide decodeSlide(const QString& path, QSize screen, image::Interrupt* interrupt) {
   Slide slide;
   slide.path = path;
   image::WorkImage work;  // full scale: the header gives the picture's own size
+  work.setInterrupt(interrupt);
   slide.header = work.paramsFromFile(path);
   if (slide.header.format == image::Format::Unknown) return slide;
 
@@ -35,18 +36,23 @@ Slide decodeSlide(const QString& path, QSize screen) {
   // more than the smallest DCT scale still covering the size it is shown at.
   const int denominator = jpegDenominatorFor(slide.header.width, slide.header.height, screen);
   work.setJpegScale(scaleFor(denominator));
-  const image::Status decoded = work.loadFromFile(path);
+  image::Status decoded = work.loadFromFile(path);
+  slide.decodedSize = work.lastDecodeSize();
+  if (decoded) {
+    // Fitted once here, so that painting it is a copy, and in the work image
+    // that decoded it, within the picture's memory budget: no second copy of
+    // a large picture.
+    const QSize shown = denominator == 1 ? shownSize(work.image().size(), screen)
+                                         : shownSize(QSize(slide.header.width, slide.header.height), screen);
+    if (!shown.isEmpty() && work.image().size() != shown)
+      decoded = work.resampleForDisplay(shown.width(), shown.height());
+  }
   if (!decoded) {
+    slide.decodedSize = QSize();
     slide.error = decoded.error;
     return slide;
   }
   slide.picture = work.image();
-  slide.decodedSize = slide.picture.size();
-  // Fitted once here, so that painting it is a copy.
-  const QSize shown = denominator == 1 ? shownSize(slide.picture.size(), screen)
-                                       : shownSize(QSize(slide.header.width, slide.header.height), screen);
-  if (!shown.isEmpty() && slide.picture.size() != shown)
-    slide.picture = slide.picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return slide;
 }
 
@@ -71,9 +77,14 @@ ThreadedSlideDecoder::~ThreadedSlideDecoder() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
+    interruptRunning();
   }
   wake_.notify_all();
-  if (thread_) thread_->wait();  // a decode under way finishes first
+  if (thread_) thread_->wait();  // a decode under way stops at its next row
+}
+
+void ThreadedSlideDecoder::interruptRunning() {
+  if (running_) running_->requestStop();
 }
 
 void ThreadedSlideDecoder::start(const QString& path, QSize screen) {
@@ -84,6 +95,7 @@ void ThreadedSlideDecoder::start(const QString& path, QSize screen) {
       thread_->setObjectName(QStringLiteral("slide decoder"));
       thread_->start();
     }
+    interruptRunning();  // its slide is no longer wanted
     job_ = Job{++serial_, path, screen};
     wanted_ = serial_;
     wantedPath_ = path;
@@ -113,6 +125,7 @@ Slide ThreadedSlideDecoder::take() {
 
 void ThreadedSlideDecoder::cancel() {
   std::lock_guard<std::mutex> lock(mutex_);
+  interruptRunning();
   job_.reset();
   done_.reset();
   wanted_ = 0;
@@ -122,18 +135,21 @@ void ThreadedSlideDecoder::cancel() {
 void ThreadedSlideDecoder::run() {
   for (;;) {
     Job job;
+    std::shared_ptr<image::Interrupt> interrupt;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
       if (quit_) return;
       job = std::move(*job_);
       job_.reset();
+      running_ = interrupt = std::make_shared<image::Interrupt>();
     }
-    Slide slide = decodeSlide(job.path, job.screen);
+    Slide slide = decodeSlide(job.path, job.screen, interrupt.get());
     bool wanted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      wanted = job.serial == wanted_;
+      running_.reset();
+      wanted = job.serial == wanted_ && !interrupt->stopRequested();
       if (wanted) done_ = std::move(slide);
     }
     if (wanted && onFinished_) onFinished_();

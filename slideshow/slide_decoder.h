@@ -33,8 +33,9 @@ struct Slide {
 };
 
 // The whole decode of one slide for a screen of `screen`. Touches no shared
-// state, so it may run on any thread.
-Slide decodeSlide(const QString& path, QSize screen);
+// state, so it may run on any thread. A decode `interrupt` stops gives no
+// picture.
+Slide decodeSlide(const QString& path, QSize screen, image::Interrupt* interrupt = nullptr);
 
 // Where slides are decoded. One decode is wanted at a time: starting another
 // drops the result of the one before.
@@ -65,7 +66,8 @@ class InlineSlideDecoder : public ISlideDecoder {
 
 // Decodes on one worker thread, made at the first start() and joined when the
 // decoder is destroyed. `onFinished` runs on the worker after each decode
-// (the show's event wait uses it to wake up).
+// (the show's event wait uses it to wake up). A decode no longer wanted (a
+// new start, cancel(), the decoder's end) is interrupted between its rows.
 class ThreadedSlideDecoder : public ISlideDecoder {
  public:
   explicit ThreadedSlideDecoder(std::function<void()> onFinished = {});
@@ -86,6 +88,8 @@ class ThreadedSlideDecoder : public ISlideDecoder {
     QSize screen;
   };
   void run();
+  // Stops the decode under way (mutex held).
+  void interruptRunning();
 
   std::function<void()> onFinished_;
   mutable std::mutex mutex_;
@@ -96,6 +100,7 @@ class ThreadedSlideDecoder : public ISlideDecoder {
   std::uint64_t serial_ = 0;
   std::optional<Slide> done_;      // the wanted slide, once decoded
   bool quit_ = false;
+  std::shared_ptr<image::Interrupt> running_;  // the decode under way
   std::unique_ptr<QThread> thread_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 #include "platform/settings/settings_keys.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace lvx::slideshow {
 
 namespace keys = settings::keys;
 
-SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+SlideShow::SlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings,
                      IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window,
                      SlideLoader& loader, SlidePause& pause)
     : FSearch1(pump),
@@ -33,6 +34,8 @@ SlideShow::SlideShow(MainState& state, ProcessLists& lists, const settings::Sett
 void SlideShow::start(const QString& from) {
   // Released lists: the main window is closing.
   if (!lists_.SlideShowList) return;
+  // Started while a large picture decodes: the show follows that decode.
+  if (image::decodeServingMessages()) return image::deferUntilDecodeEnds([this] { start(); });
   // NOTE: the search serves messages and cannot be interrupted; a second
   // start inside it would clear the list the first one is filling.
   if (searching_) return;
@@ -269,7 +272,7 @@ bool SlideShow::goesOn(std::uint64_t generation) const {
 
 // --- the desktop's show ---------------------------------------------------------------------------
 
-DesktopSlideShow::DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+DesktopSlideShow::DesktopSlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings,
                                    IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window)
     : decoder_([this] { wait_.wakeUp(); }),
       loader_(decoder_, wait_),

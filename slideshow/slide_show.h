@@ -5,12 +5,12 @@
 // each picture. The show runs inside the command that started it and serves
 // the window system while it loads and pauses; `SlideShowRunning` stops it.
 
-#include "catalog/main_state.h"
 #include "platform/file_search.h"
 #include "platform/ports.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
 #include "slideshow/slide_pause.h"
+#include "state/main_state.h"
 
 #include <QImage>
 #include <QSize>
@@ -63,7 +63,7 @@ class SlideShow : public IShowControl {
  public:
   // Pictures whose names are not UTF-8 (their text names no file) are left
   // out of the show and named once through `prompts` when it has ended.
-  SlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings, IFolderTree& tree,
+  SlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings, IFolderTree& tree,
             IMessagePump& pump, IPrompts& prompts, IShowWindow& window, SlideLoader& loader, SlidePause& pause);
 
   // "&SlideShow": clears the list and searches the selected folder; the
@@ -123,7 +123,7 @@ class SlideShow : public IShowControl {
   bool goesOn(std::uint64_t generation) const;
   void finish();
 
-  MainState& state_;
+  ShowState& state_;
   ProcessLists& lists_;
   const settings::SettingsStore& settings_;
   IFolderTree& tree_;
@@ -147,7 +147,7 @@ class SlideShow : public IShowControl {
 // the Qt event loop and a decoding thread.
 class DesktopSlideShow {
  public:
-  DesktopSlideShow(MainState& state, ProcessLists& lists, const settings::SettingsStore& settings,
+  DesktopSlideShow(ShowState& state, ProcessLists& lists, const settings::SettingsStore& settings,
                    IFolderTree& tree, IMessagePump& pump, IPrompts& prompts, IShowWindow& window);
   SlideShow& show() { return show_; }
 

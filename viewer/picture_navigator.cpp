@@ -66,7 +66,7 @@ void PictureNavigator::opened() {
 void PictureNavigator::prefetchAfter(int index, int direction) {
   const int next = index + direction;
   if (next >= 0 && next < count())
-    prefetch_.start(sequence_->pathAt(next));
+    prefetch_.start(sequence_->pathAt(next), doc_.picture.sizeInBytes() * 4 / 3);  // with its reduced levels
   else
     prefetch_.cancel();
 }

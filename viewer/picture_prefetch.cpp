@@ -1,5 +1,7 @@
 #include "viewer/picture_prefetch.h"
 
+#include "platform/image/limits.h"
+
 #include <QThread>
 
 namespace lvx::viewer {
@@ -15,7 +17,7 @@ ThreadedPicturePrefetch::~ThreadedPicturePrefetch() {
   if (thread_) thread_->wait();  // a decode under way finishes first
 }
 
-void ThreadedPicturePrefetch::start(const QString& path) {
+void ThreadedPicturePrefetch::start(const QString& path, std::int64_t heldBytes) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (path == wanted_ && !path.isEmpty()) return;  // under way or done already
@@ -27,6 +29,7 @@ void ThreadedPicturePrefetch::start(const QString& path) {
     ++serial_;
     wanted_ = path;
     job_ = path;
+    heldBytes_ = heldBytes;
     decoded_.reset();
   }
   wake_.notify_one();
@@ -37,7 +40,10 @@ std::optional<DecodedPicture> ThreadedPicturePrefetch::take(const QString& path)
   if (path.isEmpty() || path != wanted_) return std::nullopt;
   // Asked for and not dropped: it is queued, under way or done.
   done_.wait(lock, [this] { return decoded_.has_value() || quit_ || (!job_ && running_ == 0); });
-  if (!decoded_) return std::nullopt;
+  if (!decoded_) {
+    wanted_.clear();  // not decoded ahead: a later start() asks again
+    return std::nullopt;
+  }
   std::optional<DecodedPicture> out = std::move(decoded_);
   decoded_.reset();
   wanted_.clear();
@@ -67,13 +73,25 @@ void ThreadedPicturePrefetch::run() {
   for (;;) {
     QString path;
     std::uint64_t serial = 0;
+    std::int64_t held = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
       if (quit_) return;
       path = std::move(*job_);
       job_.reset();
+      held = heldBytes_;
       serial = running_ = serial_;
+    }
+    // Two large pictures at once would pass the ceiling one decode keeps to.
+    const image::Params header = reader.paramsFromFile(path);
+    if (held + image::decodeBudget(header.width, header.height) > image::kDecodeCeilingBytes) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = 0;
+      }
+      done_.notify_all();
+      continue;
     }
     DecodedPicture picture = decodePicture(path, reader);
     {

@@ -13,9 +13,10 @@
 
 namespace lvx {
 
-TForm11::TForm11(MainState& state)
+TForm11::TForm11(OrphanState& orphans, GalleryState& gallery)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      state_(state) {
+      orphans_(orphans),
+      gallery_(gallery) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromLatin1(kCaption));
   setFixedSize(kClientWidth, kClientHeight);
@@ -42,9 +43,9 @@ TForm11::TForm11(MainState& state)
 }
 
 void TForm11::setStopFlags() {
-  state_.OrphanStop = 1;
-  state_.CopyCancelled = 1;
-  state_.BuildCancelled = 1;
+  orphans_.OrphanStop = 1;
+  gallery_.CopyCancelled = 1;
+  gallery_.BuildCancelled = 1;
 }
 
 void TForm11::JfBitBtn1Click() {
@@ -106,7 +107,7 @@ ProgressDialog::~ProgressDialog() {
 }
 
 void ProgressDialog::open(const QString& label) {
-  form_ = new TForm11(state_);
+  form_ = new TForm11(orphans_, gallery_);
   form_->Label1->setText(label);
   form_->show();
 }

@@ -4,8 +4,8 @@
 // it any other way set the stop flags of both commands, and a closed dialog
 // destroys itself.
 
-#include "catalog/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,9 +27,9 @@ class TForm11 : public QWidget {
   static constexpr int kClientWidth = 247;
   static constexpr int kClientHeight = 134;
 
-  // A top-level window of the application (no owner window); `state` holds
-  // the flags the dialog sets.
-  explicit TForm11(MainState& state);
+  // A top-level window of the application (no owner window); `orphans` and
+  // `gallery` hold the flags the dialog sets.
+  TForm11(OrphanState& orphans, GalleryState& gallery);
 
   QLabel* Label1;                              // "Scanning For Orphans" until its user says otherwise
   widgets::ProgressBarControl* JfProgressBar1;
@@ -54,7 +54,8 @@ class TForm11 : public QWidget {
 
  private:
   void setStopFlags();
-  MainState& state_;
+  OrphanState& orphans_;
+  GalleryState& gallery_;
   bool closed_ = false;
 };
 
@@ -63,7 +64,7 @@ class TForm11 : public QWidget {
 // other calls do nothing.
 class ProgressDialog : public IProgressDialog {
  public:
-  explicit ProgressDialog(MainState& state) : state_(state) {}
+  ProgressDialog(OrphanState& orphans, GalleryState& gallery) : orphans_(orphans), gallery_(gallery) {}
   ~ProgressDialog() override;
 
   void open(const QString& label) override;
@@ -77,7 +78,8 @@ class ProgressDialog : public IProgressDialog {
   TForm11* form() const { return isOpen() ? form_.data() : nullptr; }
 
  private:
-  MainState& state_;
+  OrphanState& orphans_;
+  GalleryState& gallery_;
   QPointer<TForm11> form_;
 };
 

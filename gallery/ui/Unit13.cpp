@@ -1,6 +1,6 @@
 #include "gallery/ui/Unit13.h"
 
-#include "catalog/thumbnail_builder.h"
+#include "platform/image/placeholder.h"
 #include "platform/image/work_image.h"
 #include "platform/widgets/image_view.h"
 
@@ -106,7 +106,7 @@ void TForm13::showBackground(const QString& path) {
   if (picture.loadFromFile(path))
     ImageEnView1->setImage(picture.image());
   else
-    ImageEnView1->setImage(ThumbnailBuilder::placeholder(ImageEnView1->viewSize().width()));
+    ImageEnView1->setImage(image::placeholderPicture(ImageEnView1->viewSize().width()));
 }
 
 void TForm13::ColourLabelClick(PageColour which) {

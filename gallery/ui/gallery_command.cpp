@@ -2,7 +2,7 @@
 
 namespace lvx::gallery {
 
-GalleryCommand::GalleryCommand(MainState& state, ProcessLists& lists, settings::SettingsStore& settings,
+GalleryCommand::GalleryCommand(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings,
                                IMessagePump& pump, IPrompts& prompts, IProgressDialog& progress, IDesktop& desktop,
                                QWidget* owner)
     : FSearch3(pump),

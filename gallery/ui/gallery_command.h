@@ -4,19 +4,19 @@
 // run itself. The main window hands in its state, lists, settings, message
 // pump, message boxes, the progress dialog and the desktop.
 
-#include "catalog/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_run.h"
 #include "gallery/ui/Unit7.h"
 #include "gallery/ui/replace_question.h"
 #include "platform/file_search.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 
 namespace lvx::gallery {
 
 class GalleryCommand {
  public:
-  GalleryCommand(MainState& state, ProcessLists& lists, settings::SettingsStore& settings, IMessagePump& pump,
+  GalleryCommand(GalleryState& state, ProcessLists& lists, settings::SettingsStore& settings, IMessagePump& pump,
                  IPrompts& prompts, IProgressDialog& progress, IDesktop& desktop, QWidget* owner);
 
   // The whole run for the folder selected in the tree.

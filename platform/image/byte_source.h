@@ -3,7 +3,7 @@
 // regular file is ever read, or bytes already in memory. Header parsers and
 // decoders read through this, never through a path of their own.
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 #include "platform/image/outcome.h"
 
 #include <QByteArray>

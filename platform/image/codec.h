@@ -5,6 +5,7 @@
 
 #include "platform/image/byte_source.h"
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 #include "platform/image/limits.h"
 #include "platform/image/outcome.h"
 
@@ -30,6 +31,8 @@ struct DecodeRequest {
   int denominator = 1;
   // The cap on the size actually decoded.
   std::int64_t maxPixels = kMaxPixels;
+  // Asked between rows, strips or scanline batches; null: never stops.
+  Interrupt* interrupt = nullptr;
 };
 
 struct EncodeRequest {
@@ -65,7 +68,8 @@ std::span<const Codec> codecs();
 // The row of a format; nullptr for Unknown.
 const Codec* codecFor(Format format);
 
-// A decoded picture's size checked against the cap; the reason when refused.
+// A decoded picture's size checked against the cap; the reason when refused
+// (a refusal: Outcome::refused).
 QString refusedSizeText(Format format, std::int64_t width, std::int64_t height, std::int64_t maxPixels = kMaxPixels);
 
 }  // namespace lvx::image

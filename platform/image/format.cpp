@@ -63,9 +63,22 @@ Outcome<QImage> qtDecode(ByteSource& source, const DecodeRequest& request) {
   return qtcodec::decode(source, F, *h, request);
 }
 
+// Qt's WebP reader holds the whole file, and libwebp needs more than the
+// picture for some kinds of it: a picture whose decode would not fit within
+// the memory one picture may take is refused before anything is read.
+Outcome<QImage> webpDecode(ByteSource& source, const DecodeRequest& request) {
+  const auto h = codecFor(Format::Webp)->header(source);
+  if (!h) return Outcome<QImage>::failure(h.error);
+  if (pixelCountOk(h->width, h->height, request.maxPixels) &&
+      std::int64_t(h->width) * h->height * 4 + webp::workingBytes(source, *h) > decodeBudget(h->width, h->height))
+    return Outcome<QImage>::refused(
+        QStringLiteral("The WebP picture needs more memory to decode than one picture may take"));
+  return qtcodec::decode(source, Format::Webp, *h, request);
+}
+
 // Our own decoders read the whole file, which must fit beside the picture
 // within the memory one picture may take.
-template <Format F, Outcome<QImage> (*Decode)(std::span<const std::uint8_t>, std::int64_t)>
+template <Format F, Outcome<QImage> (*Decode)(std::span<const std::uint8_t>, std::int64_t, Interrupt*)>
 Outcome<QImage> wholeFileDecode(ByteSource& source, const DecodeRequest& request) {
   const auto h = codecFor(F)->header(source);
   if (!h) return Outcome<QImage>::failure(h.error);
@@ -73,18 +86,18 @@ Outcome<QImage> wholeFileDecode(ByteSource& source, const DecodeRequest& request
   const auto bytes =
       source.all(static_cast<std::uint64_t>(std::max<std::int64_t>(decodeBudget(h->width, h->height) - picture, 0)));
   if (!bytes)
-    return Outcome<QImage>::failure(
+    return Outcome<QImage>::refused(
         QStringLiteral("The %1 file is too large to decode within the memory one picture may take").arg(formatName(F)));
-  return Decode(*bytes, request.maxPixels);
+  return Decode(*bytes, request.maxPixels, request.interrupt);
 }
 
 // Drawn by the helper process, which reads the file itself.
 template <Format F>
 Outcome<QImage> metafileDecode(ByteSource& source, const DecodeRequest& request) {
   if (source.path().isEmpty()) return Outcome<QImage>::failure(QStringLiteral("Metafiles are drawn from files only"));
-  auto image = metafile::render(source.path(), F);
+  auto image = metafile::render(source.path(), F, 10000, request.interrupt);
   if (image && !pixelCountOk(image->width(), image->height(), request.maxPixels))
-    return Outcome<QImage>::failure(refusedSizeText(F, image->width(), image->height(), request.maxPixels));
+    return Outcome<QImage>::refused(refusedSizeText(F, image->width(), image->height(), request.maxPixels));
   return image;
 }
 
@@ -161,8 +174,8 @@ const Codec kCodecs[] = {
      nullptr, kCur},
     {Format::Pcx, "PCX", kPcx, kPcx, pcx::sniff, false, false, fromHead<pcxHeader>,
      wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode, kPcx},
-    {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>,
-     qtDecode<Format::Webp>, nullptr, kWebp},
+    {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>, webpDecode,
+     nullptr, kWebp},
 };
 
 Format lookup(QStringView extension, bool writing) {

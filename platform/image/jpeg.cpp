@@ -92,6 +92,9 @@ struct ErrorManager {
   char message[JMSG_LENGTH_MAX] = {};
   bool sawEndOfData = false;
   bool overBudget = false;
+  bool tooManyScans = false;
+  bool interrupted = false;
+  Interrupt* interrupt = nullptr;
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo) {
@@ -115,10 +118,16 @@ void emitMessage(j_common_ptr cinfo, int level) {
 
 void outputMessage(j_common_ptr) {}
 
-void limitScans(j_common_ptr cinfo) {
+// libjpeg's progress monitor: called per scanline batch read, and per row of
+// blocks while the scans of a multi-scan file are taken in.
+void monitorProgress(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "it has more than %d scans", kMaxScans);
+    err->tooManyScans = true;
+    std::longjmp(err->jump, 1);
+  }
+  if (shouldStop(err->interrupt)) {
+    err->interrupted = true;
     std::longjmp(err->jump, 1);
   }
 }
@@ -308,7 +317,7 @@ int autoDenominator(int width, int height, int requestedWidth, int requestedHeig
 }
 
 Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels,
-                       std::int64_t budget) {
+                       std::int64_t budget, Interrupt* interrupt) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
     return Outcome<QImage>::failure(QStringLiteral("JPEG pictures decode at 1/1, 1/2, 1/4 or 1/8 only"));
   bool more = false;
@@ -320,13 +329,13 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   // may still be read at a quarter of it.
   const int outWidth = scaledSize(header->uprightWidth(), denominator);
   const int outHeight = scaledSize(header->uprightHeight(), denominator);
-  if (!pixelCountOk(outWidth, outHeight, maxPixels)) return Outcome<QImage>::failure(tooLargeText(maxPixels));
+  if (!pixelCountOk(outWidth, outHeight, maxPixels)) return Outcome<QImage>::refused(tooLargeText(maxPixels));
   if (budget < 0) budget = decodeBudget(header->width, header->height);
   const std::int64_t decoderBytes =
       budget - static_cast<std::int64_t>(bytes.size()) - std::int64_t(outWidth) * outHeight * 4;
   const QString overBudget = QStringLiteral(
       "The JPEG picture needs more memory than one picture may take (a large progressive or multi-scan file)");
-  if (decoderBytes < kLibjpegBaseBytes) return Outcome<QImage>::failure(overBudget);
+  if (decoderBytes < kLibjpegBaseBytes) return Outcome<QImage>::refused(overBudget);
 
   // libjpeg reports errors by longjmp back to the setjmp below. All state the
   // decoder changes lives in one heap block whose pointer is set before the
@@ -343,19 +352,25 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   cinfo.err = &job->err.pub;
   installErrorManager(job->err);
   jpeg_create_decompress(&cinfo);
-  const auto fail = [&](const QString& why) {
+  const auto end = [&](Outcome<QImage> result) {
     jpeg_destroy_decompress(&cinfo);
-    return Outcome<QImage>::failure(why);
+    return result;
   };
+  const auto fail = [&](const QString& why) { return end(Outcome<QImage>::failure(why)); };
+  job->err.interrupt = interrupt;
   if (setjmp(job->err.jump)) {
-    if (job->err.overBudget) return fail(overBudget);
+    if (job->err.interrupted) return end(Outcome<QImage>::interrupted());
+    if (job->err.overBudget) return end(Outcome<QImage>::refused(overBudget));
+    if (job->err.tooManyScans)
+      return end(Outcome<QImage>::refused(
+          QStringLiteral("The JPEG picture cannot be decoded: it has more than %1 scans").arg(kMaxScans)));
     return fail(QStringLiteral("The JPEG picture cannot be decoded: %1").arg(QString::fromLocal8Bit(job->err.message)));
   }
 
   // Whole-picture coefficient buffers (progressive and multi-scan files) are
   // refused above what is left of the budget.
   cinfo.mem->max_memory_to_use = static_cast<long>(decoderBytes);
-  job->progress.progress_monitor = limitScans;
+  job->progress.progress_monitor = monitorProgress;
   cinfo.progress = &job->progress;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
@@ -383,7 +398,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
   jpeg_calc_output_dimensions(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  if (!pixelCountOk(width, height, maxPixels)) return fail(tooLargeText(maxPixels));
+  if (!pixelCountOk(width, height, maxPixels)) return end(Outcome<QImage>::refused(tooLargeText(maxPixels)));
   const int orientation = header->orientation;
   const bool turned = orientation >= 5;
   job->image = QImage(turned ? height : width, turned ? width : height, QImage::Format_RGB32);
@@ -412,6 +427,9 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std
       placeRow(rgb, y, width, height, orientation, job->image);
     }
   }
+  // The progress monitor runs at the start of every jpeg_read_scanlines call;
+  // the last batch's check comes here.
+  if (shouldStop(interrupt)) return end(Outcome<QImage>::interrupted());
   // What follows the last scan line (more scans of a progressive file already
   // absorbed, the end marker) is of no interest and may be missing in a cut
   // file, so the decoder is dropped without finishing.
@@ -426,8 +444,8 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
   const std::int64_t outputBytes = std::int64_t(scaledSize(h->width, request.denominator)) *
                                    scaledSize(h->height, request.denominator) * 4;
   const auto bytes = source.all(static_cast<std::uint64_t>(std::max<std::int64_t>(budget - outputBytes, 0)));
-  if (!bytes) return Outcome<QImage>::failure(QStringLiteral("The JPEG file is too large to decode within the memory one picture may take"));
-  return decode(*bytes, request.denominator, request.maxPixels, budget);
+  if (!bytes) return Outcome<QImage>::refused(QStringLiteral("The JPEG file is too large to decode within the memory one picture may take"));
+  return decode(*bytes, request.denominator, request.maxPixels, budget, request.interrupt);
 }
 
 namespace {

@@ -47,12 +47,15 @@ int autoDenominator(int width, int height, int requestedWidth, int requestedHeig
 // whole picture; real encoders write a dozen or two. More are refused.
 inline constexpr int kMaxScans = 100;
 
-// Decodes at 1/denominator (1, 2, 4 or 8), upright, to Format_RGB32. Refused:
-// a decoded size above maxPixels, and a picture that would need more than
-// `budget` bytes (default: decodeBudget of its size) for the file, the
-// decoder's whole-picture buffers (progressive files) and the result.
+// Decodes at 1/denominator (1, 2, 4 or 8), upright, to Format_RGB32. Refused
+// (Outcome::refused): a decoded size above maxPixels, a file of more than
+// kMaxScans scans, and a picture that would need more than `budget` bytes
+// (default: decodeBudget of its size) for the file, the decoder's
+// whole-picture buffers (progressive files) and the result. `interrupt` is
+// asked between scanline batches and, in multi-scan files, as the scans are
+// read.
 Outcome<QImage> decode(std::span<const std::uint8_t> bytes, int denominator, std::int64_t maxPixels = kMaxPixels,
-                       std::int64_t budget = -1);
+                       std::int64_t budget = -1, Interrupt* interrupt = nullptr);
 // The row of the format table: reads the whole file, then decodes.
 Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request);
 

@@ -78,7 +78,7 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, Format format) {
   return Result::success(Header{static_cast<int>(size.width), static_cast<int>(size.height)});
 }
 
-Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
+Outcome<QImage> render(const QString& path, Format format, int timeoutMs, Interrupt* interrupt) {
   using Result = Outcome<QImage>;
   if (format != Format::Wmf && format != Format::Emf) return Result::failure(QStringLiteral("Not a metafile format"));
 
@@ -148,19 +148,27 @@ Outcome<QImage> render(const QString& path, Format format, int timeoutMs) {
     if (errors.size() < 4096) errors += e.left(4096 - errors.size());
   };
   bool timedOut = false;
+  bool stopped = false;
+  // With an interrupt to ask, the waits are short enough to answer it at once.
+  const qint64 slice = interrupt ? 20 : 200;
   while (process.state() != QProcess::NotRunning) {
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) {
       timedOut = true;
       break;
     }
-    process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 200)));
+    if (shouldStop(interrupt)) {
+      stopped = true;
+      break;
+    }
+    process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, slice)));
     drain();
     if (tooMuch) break;
   }
-  if (timedOut || tooMuch) {
+  if (timedOut || tooMuch || stopped) {
     process.kill();
     process.waitForFinished(2000);
+    if (stopped) return Result::interrupted();
     if (timedOut)
       return Result::failure(QStringLiteral("Drawing the %1 picture took longer than %2 seconds")
                                  .arg(formatName(format))

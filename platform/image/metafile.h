@@ -4,6 +4,7 @@
 // can at worst fail its own render.
 
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 #include "platform/image/limits.h"
 #include "platform/image/outcome.h"
 
@@ -23,7 +24,8 @@ bool sniffWmf(std::span<const std::uint8_t> bytes);
 bool sniffEmf(std::span<const std::uint8_t> bytes);
 Outcome<Header> readHeader(std::span<const std::uint8_t> bytes, Format format);
 
-// Draws the metafile at its own size in the helper process.
-Outcome<QImage> render(const QString& path, Format format, int timeoutMs = 10000);
+// Draws the metafile at its own size in the helper process. `interrupt` is
+// asked while it waits for the helper; stopping it ends the helper.
+Outcome<QImage> render(const QString& path, Format format, int timeoutMs = 10000, Interrupt* interrupt = nullptr);
 
 }  // namespace lvx::image::metafile

@@ -4,7 +4,7 @@
 // both agree on the size a metafile is drawn at. Every read goes through the
 // bounded cursor.
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/image/pcx.h"
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <QColor>
 #include <QHash>
@@ -174,12 +174,12 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes) {
   return Outcome<Header>::success(p.header);
 }
 
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, Interrupt* interrupt) {
   using Result = Outcome<QImage>;
   Parsed p;
   if (const char* why = parse(bytes, p)) return Result::failure(QString::fromLatin1(why));
   const Header& h = p.header;
-  if (!pixelCountOk(h.width, h.height, maxPixels)) return Result::failure(sizeRefusal(h, maxPixels));
+  if (!pixelCountOk(h.width, h.height, maxPixels)) return Result::refused(sizeRefusal(h, maxPixels));
 
   const std::size_t bpl = static_cast<std::size_t>(h.bytesPerLine);
   const std::size_t lineBytes = bpl * static_cast<std::size_t>(h.planes);  // <= 4 x 65535
@@ -206,6 +206,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixe
   RleReader rle(cursor);
   bool anyAlpha = false;
   for (int y = 0; y < h.height; ++y) {
+    if (shouldStop(interrupt)) return Result::interrupted();
     if (!rle.readLine(line)) return Result::failure(QStringLiteral("The PCX pixel data is truncated"));
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     const std::uint8_t* plane0 = line.data();

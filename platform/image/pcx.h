@@ -1,6 +1,7 @@
 #pragma once
 // PCX (ZSoft): 1, 2, 4 and 8 bits per pixel in 1 to 4 planes, RLE. Our own codec.
 
+#include "platform/image/interrupt.h"
 #include "platform/image/limits.h"
 #include "platform/image/outcome.h"
 
@@ -26,7 +27,8 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes);
 // The whole picture (RGB32, or ARGB32 for 4 planes with alpha), or the reason it
 // is refused: over maxPixels, or pixel data cut short. A missing 256-colour
 // palette gives grey; a blank 16-colour header palette the default colours.
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels);
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels,
+                       Interrupt* interrupt = nullptr);
 // 24-bit (3 planes) for colour pictures; alpha is dropped.
 // Pictures of at most 256 colours are written as 8-bit with a palette.
 Outcome<QByteArray> encode(const QImage& image);

@@ -75,7 +75,7 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
   const auto h = header(source);
   if (!h) return Result::failure(h.error);
   if (!pixelCountOk(h->width, h->height, request.maxPixels))
-    return Result::failure(refusedSizeText(Format::Png, h->width, h->height, request.maxPixels));
+    return Result::refused(refusedSizeText(Format::Png, h->width, h->height, request.maxPixels));
 
   const auto job = std::make_unique<Job>();
   job->source = &source;
@@ -130,8 +130,15 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
     return Result::failure(QStringLiteral("Not enough memory for the PNG picture"));
   }
   // Interlaced pictures are assembled in place, pass after pass.
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, job->image.scanLine(static_cast<int>(y)), nullptr);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (shouldStop(request.interrupt)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Result::interrupted();
+      }
+      png_read_row(png, job->image.scanLine(static_cast<int>(y)), nullptr);
+    }
+  }
   // What follows the picture data (text, the end chunk) is of no interest and
   // may be missing in a cut file.
   png_destroy_read_struct(&png, &info, nullptr);

@@ -39,6 +39,27 @@ void setQtAllocationLimit() {
 
 constexpr int kTiffLzw = 5;
 
+// A picture file's device for Qt's readers that fails its reads once the
+// decode's interrupt says stop.
+class InterruptibleDevice final : public QIODevice {
+ public:
+  InterruptibleDevice(QIODevice& file, Interrupt* interrupt) : file_(file), interrupt_(interrupt) {}
+  bool isSequential() const override { return file_.isSequential(); }
+  qint64 size() const override { return file_.size(); }
+  bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (shouldStop(interrupt_)) return -1;
+    return file_.read(data, maxSize);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QIODevice& file_;
+  Interrupt* interrupt_;
+};
+
 }  // namespace
 
 QImage normalise(QImage image) {
@@ -67,20 +88,26 @@ Outcome<QImage> decode(ByteSource& source, Format format, const HeaderInfo& head
   const char* name = qtName(format);
   if (!name) return Result::failure(QStringLiteral("No decoder for %1").arg(formatName(format)));
   if (!pixelCountOk(header.width, header.height, request.maxPixels))
-    return Result::failure(refusedSizeText(format, header.width, header.height, request.maxPixels));
+    return Result::refused(refusedSizeText(format, header.width, header.height, request.maxPixels));
   setQtAllocationLimit();
 
-  const std::unique_ptr<QIODevice> device = source.device();
-  if (!device) return Result::failure(QStringLiteral("The %1 file cannot be read").arg(formatName(format)));
-  QImageReader reader(device.get(), name);
+  const std::unique_ptr<QIODevice> file = source.device();
+  if (!file) return Result::failure(QStringLiteral("The %1 file cannot be read").arg(formatName(format)));
+  // Qt's readers read the file as they decode: a read refused by the
+  // interrupt ends the decode.
+  InterruptibleDevice device(*file, request.interrupt);
+  device.open(QIODevice::ReadOnly);
+  QImageReader reader(&device, name);
   reader.setAutoTransform(false);
   QImage image;
-  if (!reader.read(&image) || image.isNull())
+  const bool read = reader.read(&image) && !image.isNull();
+  if (request.interrupt && request.interrupt->stopRequested()) return Result::interrupted();
+  if (!read)
     return Result::failure(QStringLiteral("The %1 picture cannot be decoded: %2").arg(formatName(format), reader.errorString()));
   // NOTE: a decoder may produce another size than its header announced (an
   // icon's directory entry, a GIF frame); the cap holds for what it made too.
   if (!pixelCountOk(image.width(), image.height(), request.maxPixels))
-    return Result::failure(refusedSizeText(format, image.width(), image.height(), request.maxPixels));
+    return Result::refused(refusedSizeText(format, image.width(), image.height(), request.maxPixels));
   return Result::success(normalise(std::move(image)));
 }
 

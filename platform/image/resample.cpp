@@ -1,5 +1,7 @@
 #include "platform/image/resample.h"
 
+#include "platform/image/interrupt.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -403,20 +405,30 @@ struct Plane {
 // Filters the columns of `src` along `axis` (src.height == axis.in). With
 // `transposed` the result's row i becomes column i of `dst`
 // (dst.height == src.width, dst.width == axis.out); otherwise row i of `dst`.
+// Only the outputs [begin, end) are made, into rows (columns) 0.. of `dst`.
+// False when `interrupt` stopped it.
 template <class In, class Out>
-void filterColumns(const Plane<const In>& src, const Axis& axis, const Plane<Out>& dst, bool transposed,
-                   std::vector<Out>& rowBuffer) {
+bool filterColumns(const Plane<const In>& src, const Axis& axis, const Plane<Out>& dst, bool transposed,
+                   std::vector<Out>& rowBuffer, Interrupt* interrupt, int begin, int end) {
   const int n = src.width * 4;
   if (transposed) rowBuffer.resize(std::size_t(n));
-  for (int i = 0; i < axis.out; ++i) {
+  for (int i = begin; i < end; ++i) {
+    if (shouldStop(interrupt)) return false;
     const std::int16_t* w = &axis.weights[std::size_t(i) * axis.stride];
-    Out* out = transposed ? rowBuffer.data() : dst.row(i);
+    Out* out = transposed ? rowBuffer.data() : dst.row(i - begin);
     filterRow(src.data, src.stride, axis.first[i], axis.count[i], w, out, n);
     if (transposed) {
-      Out* column = dst.data + std::ptrdiff_t(i) * 4;
+      Out* column = dst.data + std::ptrdiff_t(i - begin) * 4;
       for (int x = 0; x < src.width; ++x, column += dst.stride) std::memcpy(column, out + x * 4, 4 * sizeof(Out));
     }
   }
+  return true;
+}
+
+template <class In, class Out>
+bool filterColumns(const Plane<const In>& src, const Axis& axis, const Plane<Out>& dst, bool transposed,
+                   std::vector<Out>& rowBuffer, Interrupt* interrupt) {
+  return filterColumns(src, axis, dst, transposed, rowBuffer, interrupt, 0, axis.out);
 }
 
 // Buffers reused between calls of a thread: fresh allocations of these sizes
@@ -430,7 +442,16 @@ std::vector<T>& scratch(std::size_t values) {
   return buffer;
 }
 
-void resamplePlane(const QImage& source, QImage& target) {
+// Output rows per band of the two-pass case: the intermediate holds one band
+// (the source's width times the band's rows at 8 bytes a pixel), so reducing
+// a very large picture needs no second picture's worth of memory.
+int bandRows(int inW, int outH, std::int64_t maxIntermediateBytes) {
+  const std::int64_t perRow = std::int64_t(inW) * 4 * sizeof(std::int16_t);
+  return static_cast<int>(std::clamp<std::int64_t>(maxIntermediateBytes / perRow, 1, std::max(outH, 1)));
+}
+
+bool resamplePlane(const QImage& source, QImage& target, Interrupt* interrupt,
+                   std::int64_t maxIntermediateBytes = kMaxIntermediateBytes) {
   const int inW = source.width(), inH = source.height();
   const int outW = target.width(), outH = target.height();
   const Plane<const std::uint8_t> src{source.constBits(), source.bytesPerLine(), inW, inH};
@@ -440,9 +461,9 @@ void resamplePlane(const QImage& source, QImage& target) {
 
   if (inW == outW && inH == outH) {
     for (int y = 0; y < inH; ++y) std::memcpy(dst.row(y), src.row(y), std::size_t(inW) * 4);
-    return;
+    return true;
   }
-  if (inW == outW) return filterColumns(src, *axisFor(inH, outH), dst, false, bytesRow);
+  if (inW == outW) return filterColumns(src, *axisFor(inH, outH), dst, false, bytesRow, interrupt);
   if (inH == outH) {
     // Only the width changes: filter the columns of the transposed source.
     auto& t = scratch<std::uint8_t>(std::size_t(inW) * inH * 4);
@@ -452,22 +473,33 @@ void resamplePlane(const QImage& source, QImage& target) {
       for (int x = 0; x < inW; ++x) std::memcpy(flipped.row(x) + y * 4, in + x * 4, 4);
     }
     return filterColumns(Plane<const std::uint8_t>{t.data(), flipped.stride, inH, inW}, *axisFor(inW, outW), dst,
-                         true, bytesRow);
+                         true, bytesRow, interrupt);
   }
-  auto& m = scratch<std::int16_t>(std::size_t(inW) * outH * 4);
-  const Plane<std::int16_t> mid{m.data(), std::ptrdiff_t(outH) * 4, outH, inW};
-  filterColumns(src, *axisFor(inH, outH), mid, true, midRow);
-  filterColumns(Plane<const std::int16_t>{mid.data, mid.stride, outH, inW}, *axisFor(inW, outW), dst, true,
-                bytesRow);
+  const std::shared_ptr<const Axis> down = axisFor(inH, outH);
+  const std::shared_ptr<const Axis> across = axisFor(inW, outW);
+  const int band = bandRows(inW, outH, maxIntermediateBytes);
+  auto& m = scratch<std::int16_t>(std::size_t(inW) * band * 4);
+  for (int first = 0; first < outH; first += band) {
+    const int rows = std::min(band, outH - first);
+    const Plane<std::int16_t> mid{m.data(), std::ptrdiff_t(rows) * 4, rows, inW};
+    if (!filterColumns(src, *down, mid, true, midRow, interrupt, first, first + rows)) return false;
+    const Plane<std::uint8_t> part{dst.row(first), dst.stride, outW, rows};
+    if (!filterColumns(Plane<const std::int16_t>{mid.data, mid.stride, rows, inW}, *across, part, true, bytesRow,
+                       interrupt))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 namespace {
 
-// Filters `in` (RGB32, or premultiplied ARGB32 when `alpha`) into `out`.
-QImage finish(const QImage& in, QImage out, bool alpha) {
-  resamplePlane(in, out);
+// Filters `in` (RGB32, or premultiplied ARGB32 when `alpha`) into `out`;
+// null when interrupted.
+QImage finish(const QImage& in, QImage out, bool alpha, Interrupt* interrupt,
+              std::int64_t maxIntermediateBytes = kMaxIntermediateBytes) {
+  if (!resamplePlane(in, out, interrupt, maxIntermediateBytes)) return {};
   if (!alpha) return out;
   // Ringing may leave a colour above its alpha, which premultiplied pixels
   // cannot hold.
@@ -482,9 +514,31 @@ QImage finish(const QImage& in, QImage out, bool alpha) {
   return out;
 }
 
+std::int64_t axisBytes(int in, int out) {
+  const double support = 3.0 * std::max(static_cast<double>(in) / out, 1.0);
+  const std::int64_t window = static_cast<std::int64_t>(std::ceil(support)) * 2 + 2;
+  return std::int64_t(out) * (window + 1) * std::int64_t(sizeof(std::int16_t)) + std::int64_t(out) * 2 * sizeof(int);
+}
+
 }  // namespace
 
-QImage resampleLanczos3(const QImage& source, int width, int height) {
+std::int64_t resampleBytes(QSize from, QSize to, bool copiesSource) {
+  const std::int64_t inW = from.width(), inH = from.height(), outW = to.width(), outH = to.height();
+  if (inW < 1 || inH < 1 || outW < 1 || outH < 1) return 0;
+  std::int64_t bytes = outW * outH * 4;
+  if (copiesSource) bytes += inW * inH * 4;
+  if (inW == outW && inH == outH) return bytes;
+  bytes += (inW + inH + outW + outH) * 4 * std::int64_t(sizeof(std::int16_t));  // a row or two of each pass
+  if (inH != outH) bytes += axisBytes(static_cast<int>(inH), static_cast<int>(outH));
+  if (inW != outW) bytes += axisBytes(static_cast<int>(inW), static_cast<int>(outW));
+  if (inW == outW) return bytes;
+  if (inH == outH) return bytes + inW * inH * 4;  // the transposed source
+  return bytes + inW * bandRows(static_cast<int>(inW), static_cast<int>(outH), kMaxIntermediateBytes) * 4 *
+                     std::int64_t(sizeof(std::int16_t));
+}
+
+QImage resampleLanczos3(const QImage& source, int width, int height, Interrupt* interrupt,
+                        std::int64_t maxIntermediateBytes) {
   if (source.isNull() || width < 1 || height < 1) return {};
   // Pictures with alpha are filtered premultiplied: straight colours of
   // transparent pixels (often black) would otherwise bleed into the edges of
@@ -494,19 +548,29 @@ QImage resampleLanczos3(const QImage& source, int width, int height) {
   const QImage in = source.format() == work ? source : source.convertToFormat(work);
   QImage out(width, height, work);
   if (in.isNull() || out.isNull()) return {};
-  return finish(in, std::move(out), alpha);
+  return finish(in, std::move(out), alpha, interrupt, maxIntermediateBytes);
 }
 
-QImage resampleLanczos3Consuming(QImage& source, int width, int height) {
+QImage resampleLanczos3Consuming(QImage& source, int width, int height, Interrupt* interrupt) {
   if (source.isNull() || width < 1 || height < 1) return {};
   const bool alpha = source.hasAlphaChannel();
   const QImage::Format work = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   QImage out(width, height, work);
   if (out.isNull()) return {};
   // In place when the source is not shared: no second copy of a large picture.
-  if (source.format() != work) source.convertTo(work);
+  if (interrupt && source.format() == QImage::Format_ARGB32 && source.isDetached()) {
+    // Row by row, so that a large picture can be stopped here too.
+    for (int y = 0; y < source.height(); ++y) {
+      if (shouldStop(interrupt)) return {};
+      auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+      for (int x = 0; x < source.width(); ++x) row[x] = qPremultiply(row[x]);
+    }
+    source.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  } else if (source.format() != work) {
+    source.convertTo(work);
+  }
   if (source.format() != work) return {};
-  return finish(source, std::move(out), alpha);
+  return finish(source, std::move(out), alpha, interrupt);
 }
 
 }  // namespace lvx::image

@@ -1,6 +1,6 @@
 #include "platform/image/tga.h"
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <QColor>
 #include <algorithm>
@@ -181,6 +181,7 @@ class LineSink {
         line_(static_cast<std::size_t>(image.width())) {}
 
   bool done() const { return row_ >= image_.height(); }
+  int rowsDone() const { return row_; }
   int room() const { return image_.width() - column_; }
   QRgb* next() { return line_.data() + column_; }
 
@@ -223,12 +224,12 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes) {
   return Outcome<Header>::success(p.header);
 }
 
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, Interrupt* interrupt) {
   using Result = Outcome<QImage>;
   Parsed p;
   if (const char* why = parse(bytes, p)) return Result::failure(QString::fromLatin1(why));
   const Header& h = p.header;
-  if (!pixelCountOk(h.width, h.height, maxPixels)) return Result::failure(sizeRefusal(h, maxPixels));
+  if (!pixelCountOk(h.width, h.height, maxPixels)) return Result::refused(sizeRefusal(h, maxPixels));
 
   ByteCursor cursor(bytes);
   cursor.skip(sizeof(RawHeader));
@@ -264,6 +265,7 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixe
 
   if (!p.rle) {
     while (!sink.done()) {
+      if (shouldStop(interrupt)) return Result::interrupted();
       const auto src = cursor.take(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(stride));
       if (cursor.failed()) return Result::failure(truncated());
       if (!pixels.convert(src.data(), h.width, sink.next())) return Result::failure(badIndex());
@@ -272,7 +274,13 @@ Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixe
   } else {
     // NOTE: packets may continue across scan lines; a packet that runs past
     // the last pixel is clamped to the pixels that remain.
+    int askedAtRow = -1;
     while (!sink.done()) {
+      // Packets run across rows: the interrupt is asked once per row begun.
+      if (sink.rowsDone() != askedAtRow) {
+        askedAtRow = sink.rowsDone();
+        if (shouldStop(interrupt)) return Result::interrupted();
+      }
       const std::uint8_t packet = cursor.u8();
       int left = (packet & 0x7F) + 1;
       if (packet & 0x80) {

@@ -2,6 +2,7 @@
 // Targa: grey, colour-mapped and true-colour, raw and RLE, any origin. Our own
 // codec. TGA has no signature: sniff() only checks that the header is plausible.
 
+#include "platform/image/interrupt.h"
 #include "platform/image/limits.h"
 #include "platform/image/outcome.h"
 
@@ -28,7 +29,8 @@ Outcome<Header> readHeader(std::span<const std::uint8_t> bytes);
 // The whole picture, upright (RGB32, or ARGB32 when the attribute bits declare
 // alpha and some pixel is not fully transparent), or the reason it is refused:
 // over maxPixels, data cut short, or a colour index outside the colour map.
-Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels);
+Outcome<QImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxPixels,
+                       Interrupt* interrupt = nullptr);
 // 24-bit, or 32-bit when the picture has alpha; RLE-compressed.
 Outcome<QByteArray> encode(const QImage& image);
 

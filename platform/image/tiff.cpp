@@ -307,13 +307,15 @@ class ScanlineReader {
 
   bool hasAlpha() const { return alpha_ >= 0; }
 
-  // Reads every row into `image` (RGB32 or ARGB32, the page's size).
-  bool read(QImage& image) {
+  // Reads every row into `image` (RGB32 or ARGB32, the page's size),
+  // asking `interrupt` before each.
+  bool read(QImage& image, Interrupt* interrupt) {
     const tmsize_t lineBytes = TIFFScanlineSize(tif_);
     const std::uint64_t needed = (std::uint64_t(image.width()) * bits_ * samples_ + 7) / 8;
     if (lineBytes <= 0 || std::uint64_t(lineBytes) < needed) return false;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
     for (int y = 0; y < image.height(); ++y) {
+      if (shouldStop(interrupt)) return false;
       if (TIFFReadScanline(tif_, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
       convert(line.data(), reinterpret_cast<QRgb*>(image.scanLine(y)), image.width());
     }
@@ -396,8 +398,9 @@ class ScanlineReader {
 
 // libtiff's RGBA reader for every other layout (tiles, separate planes, CMYK,
 // YCbCr, ...): it decodes one strip or tile at a time into the picture, as
-// A, B, G, R bytes with premultiplied alpha.
-bool readRgba(TIFF* tif, QImage& image, Client& client) {
+// A, B, G, R bytes with premultiplied alpha. It is asked for one band of
+// strips or tiles at a time, with `interrupt` asked between bands.
+bool readRgba(TIFF* tif, QImage& image, Client& client, Interrupt* interrupt) {
   char message[1024] = {};
   TIFFRGBAImage img;
   if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message)) {
@@ -407,7 +410,24 @@ bool readRgba(TIFF* tif, QImage& image, Client& client) {
   // Rows in stored order, as the scanline reader gives them (the orientation
   // tag is not applied).
   img.req_orientation = img.orientation;
-  const bool ok = TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(image.bits()), img.width, img.height) != 0;
+  std::uint32_t bandHeight = 0;
+  if (TIFFIsTiled(tif))
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandHeight);
+  else
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandHeight);
+  bandHeight = std::clamp<std::uint32_t>(bandHeight, 1, img.height);
+  bool ok = true;
+  for (std::uint32_t row = 0; ok && row < img.height; row += bandHeight) {
+    if (shouldStop(interrupt)) {
+      ok = false;
+      break;
+    }
+    const std::uint32_t rows = std::min(bandHeight, img.height - row);
+    img.row_offset = static_cast<int>(row);
+    img.col_offset = 0;
+    ok = TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(row))), img.width,
+                          rows) != 0;
+  }
   TIFFRGBAImageEnd(&img);
   if (!ok) return false;
   for (int y = 0; y < image.height(); ++y) {
@@ -434,7 +454,7 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
   const auto h = header(source);
   if (!h) return Result::failure(h.error);
   if (!pixelCountOk(h->width, h->height, request.maxPixels))
-    return Result::failure(refusedSizeText(Format::Tiff, h->width, h->height, request.maxPixels));
+    return Result::refused(refusedSizeText(Format::Tiff, h->width, h->height, request.maxPixels));
   const std::int64_t pictureBytes = std::int64_t(h->width) * h->height * 4;
   const std::int64_t working = decodeBudget(h->width, h->height) - pictureBytes;
 
@@ -462,11 +482,13 @@ Outcome<QImage> decode(ByteSource& source, const DecodeRequest& request) {
   const bool byLine = lines.supported();
   if (!byLine) {
     const std::uint64_t piece = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get());
-    if (piece == 0 || piece > std::uint64_t(working)) return Result::failure(tooMuchMemory());
+    if (piece == 0) return Result::failure(damaged(client));
+    if (piece > std::uint64_t(working)) return Result::refused(tooMuchMemory());
   }
   QImage image(h->width, h->height, QImage::Format_ARGB32);
   if (image.isNull()) return Result::failure(QStringLiteral("Not enough memory for the TIFF picture"));
-  const bool ok = byLine ? lines.read(image) : readRgba(tif.get(), image, client);
+  const bool ok = byLine ? lines.read(image, request.interrupt) : readRgba(tif.get(), image, client, request.interrupt);
+  if (!ok && request.interrupt && request.interrupt->stopRequested()) return Result::interrupted();
   if (!ok) return Result::failure(damaged(client));
   if (byLine && !lines.hasAlpha()) image.reinterpretAsFormat(QImage::Format_RGB32);
   return Result::success(std::move(image));

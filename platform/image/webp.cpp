@@ -63,4 +63,33 @@ Outcome<HeaderInfo> readHeader(std::span<const std::uint8_t> bytes) {
   return Result::success(h);
 }
 
+std::int64_t workingBytes(ByteSource& source, const HeaderInfo& header) {
+  const std::int64_t pixels = std::int64_t(header.width) * header.height;
+  std::int64_t bytes = static_cast<std::int64_t>(source.size());
+  bool lossless = false, alpha = false, animated = false;
+  // The chunks' headers only, a bounded number of them: an extended file
+  // names its kind in the chunk of its picture, after the colour profile.
+  std::uint64_t offset = 12;
+  for (int chunk = 0; chunk < 16 && offset + 8 <= source.size(); ++chunk) {
+    ByteCursor c(source.read(offset, 9));
+    const auto fourcc = c.take(4);
+    const std::uint32_t size = c.u32le();
+    if (c.failed()) break;
+    const std::string_view kind(reinterpret_cast<const char*>(fourcc.data()), 4);
+    if (kind == "VP8X") animated = (c.u8() & 0x02) != 0;
+    if (kind == "ALPH") alpha = true;
+    if (kind == "ANIM" || kind == "ANMF") animated = true;
+    if (kind == "VP8L") lossless = true;
+    if (kind == "VP8 " || kind == "VP8L" || animated) break;
+    offset += 8 + std::uint64_t(size) + (size & 1);
+  }
+  // libwebp decodes a lossless picture into a whole buffer of its own (and
+  // an alpha plane into one of a byte per pixel); a frame of an animation may
+  // be lossless, and is laid on a canvas of the picture's size.
+  if (animated) return bytes + 8 * pixels;
+  if (lossless) bytes += 4 * pixels;
+  if (alpha) bytes += 2 * pixels;
+  return bytes;
+}
+
 }  // namespace lvx::image::webp

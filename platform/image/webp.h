@@ -12,4 +12,9 @@ bool sniff(std::span<const std::uint8_t> bytes);
 // has alpha) from the first chunk.
 Outcome<HeaderInfo> readHeader(std::span<const std::uint8_t> bytes);
 
+// Memory a decode takes beside the picture itself: the whole file (the
+// reader holds it), a lossless picture's own pixel buffer, an alpha plane,
+// and for an animation the canvas the frames are laid on.
+std::int64_t workingBytes(ByteSource& source, const HeaderInfo& header);
+
 }  // namespace lvx::image::webp

@@ -17,6 +17,7 @@
 namespace lvx::image {
 
 struct Params;
+class Interrupt;
 
 class WorkAhead {
  public:
@@ -33,8 +34,10 @@ class WorkAhead {
                            const QByteArray& /*bytes*/) {}
 
   // --- the window's work image: what it may take --------------------------
-  virtual bool takeDecoded(const QString& /*path*/, Format /*format*/, int /*denominator*/, QImage* /*image*/,
-                           Params* /*params*/) {
+  // A decode another thread is still on may be waited for; a wait asks
+  // `interrupt` (may be null) as a decode would, and gives up when it says stop.
+  virtual bool takeDecoded(const QString& /*path*/, Format /*format*/, int /*denominator*/,
+                           Interrupt* /*interrupt*/, QImage* /*image*/, Params* /*params*/) {
     return false;
   }
   virtual bool takeResampled(const QImage& /*from*/, QSize /*size*/, QImage* /*result*/) { return false; }

@@ -4,6 +4,7 @@
 // preview, the slide show, the gallery run and the viewer all use one.
 
 #include "platform/image/format.h"
+#include "platform/image/interrupt.h"
 #include "platform/image/outcome.h"
 
 #include <QImage>
@@ -75,6 +76,9 @@ class WorkImage {
   // Decodes the file, choosing the decoder by its extension (letter case
   // ignored). An extension without a decoder, or a failed decode, leaves the
   // pixels as they were and says why. JPEG files decode at the current scale.
+  // A picture beyond the pixel cap or the memory budget is refused before
+  // its pixels are allocated (Status::refused()); a decode the interrupt
+  // stops gives Status::interrupted().
   Status loadFromFile(const QString& path);
 
   // Decodes with the decoder of `format`, whatever the extension.
@@ -84,11 +88,33 @@ class WorkImage {
   // resampling): tells at which JPEG scale it was decoded.
   QSize lastDecodeSize() const { return lastDecodeSize_; }
 
+  // --- the memory budget and the interrupt ------------------------------
+  // The memory the picture in the work image may take, whatever is made of
+  // it (decodeBudget of the picture at full size: a JPEG read at a quarter
+  // has the budget of the whole picture).
+  std::int64_t budget() const { return budget_; }
+  // Whether the picture held and a resample of it to `size` fit its budget.
+  bool resampleFits(QSize size) const;
+  // The interrupt decodes and resamples of large pictures ask (null: none).
+  // Not owned; see InterruptScope.
+  void setInterrupt(Interrupt* interrupt) { interrupt_ = interrupt; }
+  // Pictures of fewer pixels than this (at full size) decode and resample in
+  // a few milliseconds: they do not ask the interrupt.
+  static constexpr std::int64_t kInterruptFromPixels = 4'000'000;
+  Interrupt* interrupt() const { return interrupt_; }
+
   // --- processing --------------------------------------------------------
   // Resamples with Lanczos-3. A side of -1 follows the other:
   // other side x current size of that side / current size of the other side,
-  // in integers, truncated (at least 1).
+  // in integers, truncated (at least 1). A result that would not fit the
+  // budget beside the picture is refused. A resample the interrupt stops
+  // leaves the work image empty.
   Status resample(int width, int height);
+
+  // Resamples for the screen: a picture below kInterruptFromPixels with Qt's
+  // smooth filter (fast, and a copy of it is small), a larger one as
+  // resample() does (in place, within the budget, asking the interrupt).
+  Status resampleForDisplay(int width, int height);
 
   // --- writing -----------------------------------------------------------
   // Encodes by the extension: .jpg .jpeg JPEG (at jpegQuality()), .png, .gif,
@@ -125,6 +151,8 @@ class WorkImage {
   QSize lastDecodeSize_;
   bool durableWrites_ = true;
   WorkAhead* ahead_ = nullptr;
+  std::int64_t budget_ = 0;
+  Interrupt* interrupt_ = nullptr;
 };
 
 // Sets a work image's WorkAhead for as long as it lives, and puts back the one
@@ -141,6 +169,22 @@ class WorkAheadScope {
  private:
   WorkImage& work_;
   WorkAhead* before_;
+};
+
+// Sets a work image's interrupt for as long as it lives, and puts back the
+// one before (a load nested inside another's message serving has its own).
+class InterruptScope {
+ public:
+  InterruptScope(WorkImage& work, Interrupt& interrupt) : work_(work), before_(work.interrupt()) {
+    work.setInterrupt(&interrupt);
+  }
+  ~InterruptScope() { work_.setInterrupt(before_); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  WorkImage& work_;
+  Interrupt* before_;
 };
 
 }  // namespace lvx::image

@@ -18,7 +18,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "platform/image/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <cstdint>
 #include <cstring>
@@ -110,7 +110,7 @@ class ByteReader {
   }
 
  private:
-  image::ByteCursor cursor_;
+  ByteCursor cursor_;
 };
 
 }  // namespace lvx::settings

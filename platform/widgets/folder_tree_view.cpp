@@ -1,5 +1,7 @@
 #include "platform/widgets/folder_tree_view.h"
 
+#include "platform/fs.h"
+
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -217,8 +219,7 @@ void FolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
   QAction* picked = menu.exec(event->globalPos());
   if (!picked) return;
   const QString verb = picked->data().toString();
-  QString folder = target.isValid() ? model_->filePath(target) : QString();
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  const QString folder = withTrailingSlash(target.isValid() ? model_->filePath(target) : QString());
   bool execute = true;
   emit contextMenuSelect(verb, folder, &execute);
   if (execute && target.isValid()) carryOut(verb, target);

@@ -51,7 +51,7 @@ void SlideSurface::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- window -----------------------------------------------------------------------------
 
-TForm3::TForm3(MainState& state, QWidget* owner)
+TForm3::TForm3(ShowState& state, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), state_(state) {
   setWindowTitle(QString::fromLatin1(kCaption));
   setObjectName(QStringLiteral("Form3"));

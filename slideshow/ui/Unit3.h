@@ -5,8 +5,8 @@
 // shows the next picture at once, Left the one before, and P holds the show
 // (a small "Paused" mark shows meanwhile) until P again.
 
-#include "catalog/main_state.h"
 #include "slideshow/slide_show.h"
+#include "state/main_state.h"
 
 #include <QImage>
 #include <QWidget>
@@ -44,7 +44,7 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
   static constexpr char kCaption[] = "Form3";
 
   // `owner`: the main window, whose screen the show covers.
-  explicit TForm3(MainState& state, QWidget* owner = nullptr);
+  explicit TForm3(ShowState& state, QWidget* owner = nullptr);
 
   SlideSurface* Image1;
 
@@ -80,7 +80,7 @@ class TForm3 : public QWidget, public slideshow::IShowWindow {
 
   void placePausedMark();
 
-  MainState& state_;
+  ShowState& state_;
   slideshow::IShowControl* control_ = nullptr;
 };
 

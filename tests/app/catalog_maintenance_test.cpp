@@ -64,7 +64,7 @@ TEST_F(CatalogMaintenance, ScanDirectoryFromTheMenuCataloguesTheWholeTree) {
   } seen;
   inNextServing(form.get(), [&] {
     seen.panel3 = form->JfStatusBar1->panelText(3);
-    seen.scanRunning = form->State.ScanRunning;
+    seen.scanRunning = form->State.scan.ScanRunning;
     const QCursor* c = QGuiApplication::overrideCursor();
     seen.hourglass = c && c->shape() == Qt::WaitCursor;
   });
@@ -76,7 +76,7 @@ TEST_F(CatalogMaintenance, ScanDirectoryFromTheMenuCataloguesTheWholeTree) {
   EXPECT_EQ(*form->Lists.ScanFiles, paths);
   EXPECT_EQ(records(*form), 4);
   EXPECT_EQ(form->JfStatusBar1->panelText(3), "");
-  EXPECT_EQ(form->State.ScanRunning, 0);
+  EXPECT_EQ(form->State.scan.ScanRunning, 0);
   EXPECT_EQ(form->ScreenCursor.depth(), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F(CatalogMaintenance, EscapeTypedIntoTheWindowStopsTheScan) {
 
   EXPECT_EQ(records(*form), 0);
   EXPECT_EQ(form->JfStatusBar1->panelText(3), "");
-  EXPECT_EQ(form->State.ScanRunning, 0);
+  EXPECT_EQ(form->State.scan.ScanRunning, 0);
 }
 
 TEST_F(CatalogMaintenance, RemoveOrphansFromTheMenuUnderItsDialog) {
@@ -128,7 +128,7 @@ TEST_F(CatalogMaintenance, CancelInTheDialogStopsRemoveOrphans) {
   });
   form->JfMenuItem35->trigger();
 
-  EXPECT_EQ(form->State.OrphanStop, 1);
+  EXPECT_EQ(form->State.orphans.OrphanStop, 1);
   EXPECT_EQ(shownProgressDialog(), nullptr);
   EXPECT_FALSE(form->EasyTable1.isOpen());
   EXPECT_EQ(records(*form), 3);  // one examined before Cancel came
@@ -148,7 +148,7 @@ TEST_F(CatalogMaintenance, RemoveOrphansCutShortByABuildThumbnailMeanwhileIsTold
   form->JamShellTree1->selectFolder(fresh);
   ASSERT_EQ(form->ImageEnMView1->imageCount(), 1);
   form->ImageEnMView1->setSelectedImage(0);
-  form->Selection->imageSelect(0);
+  form->Browser->Selection.imageSelect(0);
 
   // F2 (Build Thumbnail) while the walk serves messages: the build closes
   // the catalog, and the walk ends there.

@@ -158,7 +158,7 @@ TEST_F(StartTargetTest, APictureOpensItsFolderFramedAndPreviewed) {
   auto form = startWith(QStringLiteral("pics/p4.png"));
   ASSERT_TRUE(waitFor([&] { return form->ImageEnMView1->selectedImage() == 4; }));
   EXPECT_EQ(form->JamShellTree1->selectedFolder(), pictures);
-  EXPECT_EQ(form->Shown->selectedPath(), paths[4]);
+  EXPECT_EQ(form->Browser->Shown.selectedPath(), paths[4]);
   EXPECT_EQ(form->JfStatusBar1->panelText(3), paths[4]);
   EXPECT_EQ(form->ImageEnView1->image().size(), QSize(100, 40));
   // The load goes on to the end; the frame stays where it was put.
@@ -201,7 +201,7 @@ TEST_F(StartTargetTest, APictureTheGridDoesNotListOpensInTheViewerOverItsFolder)
 // --- the frame's wait, with the folder load's message serving scripted -------------------
 
 struct Framing : test::BrowserHarness {
-  SelectionPreview selection{shown, grid, preview, status, settings, state};
+  SelectionPreview selection{shown, grid, preview, status, settings, state.scan};
   PictureToFrame frame{shown, selection};
   QStringList paths;
   int cellsWhenDone = -1;

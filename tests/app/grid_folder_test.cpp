@@ -57,7 +57,7 @@ class GridFolderTest : public MainWindowTest {
   }
   widgets::ThumbGridView* grid() const { return form->ImageEnMView1; }
   QStringList shown() const { return form->Lists.alive() ? *form->Lists.FolderFiles : QStringList(); }
-  QString framed() const { return form->Shown->selectedPath(); }
+  QString framed() const { return form->Browser->Shown.selectedPath(); }
   void click(int cell) {
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(cell).center());
   }
@@ -162,7 +162,7 @@ TEST_F(GridFolderTest, AShownFolderThatIsRemovedLeavesTheTreeOnItsParent) {
   ASSERT_TRUE(QDir(sub).removeRecursively());
   EXPECT_TRUE(waitFor([&] { return form->JamShellTree1->selectedFolder() == pictures; }, 3 * kSecond));
   EXPECT_TRUE(waitFor([&] { return shown() == QStringList({pictures + "p.png"}); }, kSecond));
-  EXPECT_EQ(form->Shown->folder(), pictures);
+  EXPECT_EQ(form->Browser->Shown.folder(), pictures);
 }
 
 TEST_F(GridFolderTest, F5ReloadsTheFolderAndAFolderShownAgainKeepsItsFrameAndScroll) {
@@ -355,7 +355,7 @@ TEST_F(GridFolderTest, EachSortOrderReordersWithoutReloadingAndDeleteTakesTheFra
 
   // Sorted by date taken, the arrow keys and Delete act on what is framed.
   form->JfMenuItem53->trigger();
-  ASSERT_TRUE(form->Shown->select(pictures + "a.png"));
+  ASSERT_TRUE(form->Browser->Shown.select(pictures + "a.png"));
   QTest::keyClick(grid(), Qt::Key_Right);
   EXPECT_EQ(framed(), pictures + "IMG_9.jpg");
   modals.answer = [](QWidget* modal) {

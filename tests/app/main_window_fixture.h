@@ -2,9 +2,9 @@
 // A main window built in a sandboxed program folder.
 
 #include "app/Unit1.h"
-#include "catalog/main_state.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 #include "support/modal_catcher.h"
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"

@@ -28,9 +28,9 @@ TEST_F(MainWindowTest, SettingsWrittenDuringTheRunAreInTheFileAfterTheWindowIsGo
 TEST_F(MainWindowTest, CloseStopsLoopsServesMessagesThenReleasesListsAndClosesCatalog) {
   auto form = makeForm();
   ASSERT_TRUE(form->EasyTable1.open());
-  form->State.ScanRunning = 1;
-  form->State.SlideShowRunning = 1;
-  form->State.StopLoading = 0;
+  form->State.scan.ScanRunning = 1;
+  form->State.show.SlideShowRunning = 1;
+  form->State.load.StopLoading = 0;
 
   // Runs inside the first message-serving call of the close request.
   struct Seen {
@@ -43,9 +43,9 @@ TEST_F(MainWindowTest, CloseStopsLoopsServesMessagesThenReleasesListsAndClosesCa
       &probe,
       [&] {
         seen.ran = true;
-        seen.stopLoading = form->State.StopLoading;
-        seen.scanRunning = form->State.ScanRunning;
-        seen.slideShowRunning = form->State.SlideShowRunning;
+        seen.stopLoading = form->State.load.StopLoading;
+        seen.scanRunning = form->State.scan.ScanRunning;
+        seen.slideShowRunning = form->State.show.SlideShowRunning;
         seen.listsAlive = form->Lists.alive();
         seen.catalogOpen = form->EasyTable1.isOpen();
       },
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, CloseStopsLoopsServesMessagesThenReleasesListsAndClosesCa
   EXPECT_TRUE(seen.listsAlive);         // the close event comes after
   EXPECT_TRUE(seen.catalogOpen);
 
-  EXPECT_EQ(form->State.SlideShowRunning, 0);
+  EXPECT_EQ(form->State.show.SlideShowRunning, 0);
   EXPECT_FALSE(form->Lists.alive());
   EXPECT_FALSE(form->Lists.FolderFiles);
   EXPECT_FALSE(form->Lists.ScanFiles);
@@ -89,11 +89,11 @@ TEST_F(MainWindowTest, CloseArrivingInsideANestedHandlerLeavesTheWindowAlive) {
         closedInside = !form->isVisible();
       },
       Qt::QueuedConnection);
-  form->State.StopLoading = 0;
+  form->State.load.StopLoading = 0;
   form->Pump.processEvents();  // the long loop's message serving
   EXPECT_TRUE(closedInside);
   // Back in the loop: its flag is set and the window is still there.
-  EXPECT_EQ(form->State.StopLoading, 1);
+  EXPECT_EQ(form->State.load.StopLoading, 1);
   EXPECT_FALSE(form->Lists.alive());
   // Nothing was torn down under the loop: the grid still holds its cells.
   EXPECT_EQ(form->ImageEnMView1->imageCount(), 2);

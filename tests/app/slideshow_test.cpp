@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, F3PlaysTheSelectedFolderAndEscapeStopsItLeavingTheClipboa
   EXPECT_EQ(seen.geometry, form->Form3->screen()->geometry());
   EXPECT_EQ(seen.centre, QColor(Qt::red));  // forward: a.png first
   EXPECT_FALSE(form->Form3->isVisible());
-  EXPECT_EQ(form->State.SlideShowRunning, 0);
+  EXPECT_EQ(form->State.show.SlideShowRunning, 0);
   // No second picture came after Escape.
   EXPECT_EQ(form->Form3->Image1->picture().pixelColor(0, 0), QColor(Qt::red));
   EXPECT_EQ(form->Lists.SlideShowList->size(), 3);
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, AStopOrCloseRequestEndsTheShowsPauseAtOnce) {
     // Far sooner than the minute the pause would have lasted.
     EXPECT_LT(sinceStop.elapsed(), 15000);
     EXPECT_FALSE(form->Form3->isVisible());
-    EXPECT_EQ(form->State.SlideShowRunning, 0);
+    EXPECT_EQ(form->State.show.SlideShowRunning, 0);
     EXPECT_EQ(form->Form3->Image1->picture().pixelColor(0, 0), QColor(Qt::red));
   }
 }

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, ViewerStepsThroughTheGridsPicturesPassingOverAnUnknownFil
       QTest::keyClick(viewer->ImageEnView1, k);
       seen << QFileInfo(viewer->Doc.ViewFileName).fileName();
       places << viewer->JfStatusBar1->panelText(1);
-      framed << QFileInfo(form->Shown->selectedPath()).fileName();
+      framed << QFileInfo(form->Browser->Shown.selectedPath()).fileName();
     }
     QTest::keyClick(viewer->ImageEnView1, Qt::Key_Escape);
     return true;
@@ -75,8 +75,8 @@ TEST_F(MainWindowTest, ViewerStepsThroughTheGridsPicturesPassingOverAnUnknownFil
   EXPECT_TRUE(places[1].contains("4 / 4"));
   EXPECT_TRUE(places[4].startsWith("p2.jpg skipped"));
   // Closed on p1.jpg: the grid's frame and the preview are on it.
-  EXPECT_EQ(form->Shown->selectedPath(), paths[1]);
-  EXPECT_EQ(form->Shown->selectedIndex(), 1);
+  EXPECT_EQ(form->Browser->Shown.selectedPath(), paths[1]);
+  EXPECT_EQ(form->Browser->Shown.selectedIndex(), 1);
 }
 
 TEST_F(MainWindowTest, RotateRightOnTheGridTurnsAJpegWithoutLossKeepsItsMetadataAndRebuildsItsThumbnail) {
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, RotateRightOnTheGridTurnsAJpegWithoutLossKeepsItsMetadata
   const QSize thumbAfter = check.image().size();
   EXPECT_GT(thumbAfter.width(), thumbAfter.height());
   EXPECT_NEAR(double(thumbAfter.width()) / thumbAfter.height(), 160.0 / 96.0, 0.05);
-  EXPECT_EQ(form->Shown->selectedPath(), path);
+  EXPECT_EQ(form->Browser->Shown.selectedPath(), path);
 }
 
 TEST_F(MainWindowTest, SlideShowKeysNextPreviousAndPauseWithItsMark) {
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, SlideShowKeysNextPreviousAndPauseWithItsMark) {
   EXPECT_TRUE(markWhileHeld);
   EXPECT_FALSE(markAfter);
   EXPECT_FALSE(show->isVisible());
-  EXPECT_EQ(form->State.SlideShowRunning, 0);
+  EXPECT_EQ(form->State.show.SlideShowRunning, 0);
 }
 
 }  // namespace

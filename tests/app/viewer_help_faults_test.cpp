@@ -7,9 +7,9 @@
 
 #include "main_window_fixture.h"
 
-#include "catalog/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 #include "support/context_menu.h"
 #include "viewer/ui/Unit5.h"
 
@@ -67,7 +67,7 @@ struct ViewerAndHelp : MainWindowTest {
   // Shows the folder and frames the cell of `path`.
   void frame(const QString& path) {
     form->JamShellTree1->selectFolder(pictures);
-    const int index = form->Shown->indexOf(path);
+    const int index = form->Browser->Shown.indexOf(path);
     ASSERT_GE(index, 0) << path.toStdString();
     QTest::mouseClick(form->ImageEnMView1->viewport(), Qt::LeftButton, {}, form->ImageEnMView1->cellRect(index).center());
     form->ImageEnMView1->setFocus();

@@ -4,9 +4,9 @@
 
 #include "main_window_fixture.h"
 
-#include "catalog/main_state.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/work_image.h"
+#include "state/main_state.h"
 #include "viewer/ui/Unit5.h"
 
 #include <QApplication>
@@ -110,7 +110,7 @@ TEST_F(ViewerFromGrid, SaveWritesThePictureBackAndRefreshesItsCell) {
   // Same cell, same thumbnail file, now showing the new picture.
   EXPECT_EQ(form->ImageEnMView1->imageCount(), 3);
   EXPECT_EQ(form->ImageEnMView1->imageFile(2), thumbnail);
-  EXPECT_EQ(form->Shown->pathAt(2), paths[2]);
+  EXPECT_EQ(form->Browser->Shown.pathAt(2), paths[2]);
   ASSERT_TRUE(check.loadFromFile(thumbnail));
   EXPECT_EQ(check.image().size(), QSize(100, 50));
   const QColor centre = check.image().pixelColor(50, 25);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace lvx {
 namespace {
@@ -21,7 +22,7 @@ using test::FakeScreenCursor;
 // build, which is the harness's real BuildNewThumbNail unless `fakeBuild`.
 struct ScanFixture : BrowserHarness {
   explicit ScanFixture(bool fakeBuild = false)
-      : scan(state, lists, tree, status, progress, pump, cursor, prompts, [this, fakeBuild](const QString& path) {
+      : scan(state.scan, lists, tree, status, progress, pump, cursor, prompts, [this, fakeBuild](const QString& path) {
           built << path;
           if (onBuild) onBuild(path);
           if (!fakeBuild) builder.BuildNewThumbNail(path);
@@ -74,7 +75,7 @@ TEST(DirectoryScan, BuildsOnlyTheNewPicturesInPathOrderAndCountsEveryOne) {
     EXPECT_TRUE(QFileInfo::exists(f.record(p)->Filestore)) << p.toStdString();
   }
   EXPECT_EQ(QFileInfo(knownThumb).lastModified(), knownTime);
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.progress.position(), 0);
   EXPECT_EQ(f.cursor.hourglasses, 1);
   EXPECT_EQ(f.cursor.depth, 0);
@@ -139,7 +140,7 @@ TEST(DirectoryScan, EscapeDuringTheSearchBuildsNothing) {
   EXPECT_LT(f.pump.calls(), 6);  // the search ended at once
   EXPECT_TRUE(f.panel3().contains("Stopping ..."));
   EXPECT_EQ(f.panel3().last(), "");
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.cursor.depth, 0);
 }
 
@@ -154,7 +155,7 @@ TEST(DirectoryScan, EscapeDuringTheBuildKeepsWhatWasBuilt) {
   EXPECT_EQ(f.lists.ScanFiles->size(), 7);
   const QStringList p3 = f.panel3();
   EXPECT_EQ(p3.mid(p3.size() - 3), QStringList({"Processing 2 of 7 " + f.lists.ScanFiles->at(2), "Stopping ...", ""}));
-  EXPECT_EQ(f.state.ScanRunning, 0);
+  EXPECT_EQ(f.state.scan.ScanRunning, 0);
   EXPECT_EQ(f.progress.position(), 0);
 }
 
@@ -172,7 +173,7 @@ TEST(DirectoryScan, TheWindowClosingDuringTheSearchStopsItWithoutTouchingTheList
   SmallTree f;
   // What the close request and the close event do, run inside the search.
   f.pump.at(3, [&] {
-    f.state.ScanRunning = 0;
+    f.state.scan.ScanRunning = 0;
     f.lists.release();
   });
   f.scan.run();
@@ -194,6 +195,31 @@ TEST(DirectoryScan, WithNoFolderSelectedTheWorkingFolderIsSearchedWithFullPaths)
 
 TEST(DirectoryScan, ProcessingTextCountsFromZero) {
   EXPECT_EQ(processingText(0, 5, "/a/%1.jpg"), "Processing 0 of 5 /a/%1.jpg");
+}
+
+// The browser's own scan: a large picture's decode serves the window's
+// messages, so Escape pressed meanwhile stops it there and the picture is
+// never catalogued.
+TEST(DirectoryScan, EscapeDuringALargePicturesDecodeStopsItAndCataloguesNothing) {
+  BrowserHarness h;
+  QImage big(2000, 2000, QImage::Format_RGB32);  // 4 megapixels: its decode serves messages
+  big.fill(QColor(40, 90, 160));
+  const QString path = h.addPicture("big.png", big);
+  h.tree.selected = h.pictures;
+  bool escapedInsideTheDecode = false;
+  std::function<void()> escapeInsideTheDecode = [&] {
+    if (h.work.interrupt() == nullptr) return h.pump.next(escapeInsideTheDecode);
+    escapedInsideTheDecode = true;
+    h.browser.Scan.keyPress(QChar(27));
+  };
+  h.pump.next(escapeInsideTheDecode);
+  h.browser.Scan.run();
+  EXPECT_TRUE(escapedInsideTheDecode);
+  EXPECT_EQ(*h.lists.ScanFiles, QStringList({path}));
+  EXPECT_FALSE(h.record(path));
+  EXPECT_EQ(h.recordCount(), 0);
+  EXPECT_EQ(h.state.scan.ScanRunning, 0);
+  EXPECT_EQ(h.work.interrupt(), nullptr);  // the scan's interrupt is gone with its build
 }
 
 }  // namespace

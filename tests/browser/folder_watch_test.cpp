@@ -6,6 +6,7 @@
 #include "browser_fixture.h"
 
 #include "catalog/folder_watch.h"
+#include "platform/image/interrupt.h"
 #include "support/exif_fixture.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ struct Watched : BrowserFixture {
     }
     qint64 bytes = 0;
     for (const QString& p : folderFiles()) bytes += QFileInfo(p).size();
-    EXPECT_EQ(state.FolderBytes, bytes);
+    EXPECT_EQ(state.load.FolderBytes, bytes);
     EXPECT_EQ(status.panelText(2), megabytesText(bytes));
     EXPECT_EQ(status.panelText(1), filesText(fileList.count()));
   }
@@ -218,6 +219,29 @@ TEST(FolderWatch, NothingIsChangedUnderAModalDialog) {
   modal = false;
   EXPECT_FALSE(w.watch.applyDue(-1));
   EXPECT_EQ(w.grid.imageCount(), 5);
+}
+
+// The viewer's or the scan's large decode serves messages in its poll: a
+// picture the watch would decode meanwhile waits until that decode is over.
+TEST(FolderWatch, NothingIsChangedWhileALargeDecodeServesMessages) {
+  Watched w;
+  w.addPicture("b.png", 20, 20);
+  w.watcher.deliver({ev(FolderEvent::Closed, "b.png")});
+  bool leftForLater = false;
+  int shownInThePoll = -1;
+  image::Interrupt decode(
+      [&] {
+        leftForLater = w.watch.applyDue(-1);
+        shownInThePoll = w.grid.imageCount();
+        return false;
+      },
+      std::chrono::milliseconds(0));
+  EXPECT_FALSE(decode.stop());
+  EXPECT_TRUE(leftForLater);
+  EXPECT_EQ(shownInThePoll, 4);
+  EXPECT_FALSE(w.watch.applyDue(-1));
+  EXPECT_EQ(w.grid.imageCount(), 5);
+  w.expectRecordsAsALoadWrites();
 }
 
 // A watch event during a load: applied only in the load's message-serving

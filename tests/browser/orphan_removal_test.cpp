@@ -20,7 +20,7 @@ using test::BrowserHarness;
 using test::FakeProgressDialog;
 
 struct OrphanFixture : BrowserHarness {
-  OrphanFixture() : dialog(state), removal(state, table, dialog, pump, prompts, programFolder) {}
+  OrphanFixture() : dialog(state), removal(state.orphans, table, dialog, pump, prompts, programFolder) {}
 
   // Catalogues pictures named in order; returns their paths.
   QStringList catalogue(const QStringList& names) {
@@ -84,7 +84,7 @@ TEST(RemoveOrphans, TwoConsecutiveOrphansAreBothRemovedWithTheirThumbnails) {
   // The index stays in place after each deletion; the bar follows the count.
   EXPECT_EQ(f.dialog.positions, QList<int>({0, 0, 0, 1, 0}));
   EXPECT_EQ(f.dialog.maximum, 2);
-  EXPECT_EQ(f.state.CatalogRecordCount, 2);
+  EXPECT_EQ(f.state.orphans.CatalogRecordCount, 2);
   EXPECT_FALSE(f.dialog.isOpen());
 }
 
@@ -108,8 +108,8 @@ TEST(RemoveOrphans, CancelLeavesTheRestUntouchedAndTheCatalogFlushedAndClosed) {
   EXPECT_FALSE(f.table.isOpen());
   EXPECT_EQ(f.dialog.label, "Scanning For Orphans");  // not emptied after a stop
   EXPECT_EQ(f.dialog.closes, 1);                      // by Cancel only
-  EXPECT_EQ(f.state.CopyCancelled, 1);
-  EXPECT_EQ(f.state.BuildCancelled, 1);
+  EXPECT_EQ(f.state.gallery.CopyCancelled, 1);
+  EXPECT_EQ(f.state.gallery.BuildCancelled, 1);
   // Told that it stopped, and how far it came.
   EXPECT_TRUE(r.cutShort);
   EXPECT_EQ(f.prompts.messages,

@@ -22,7 +22,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 TEST(ProgressDialog, LooksAsDesignedAndSitsTopmostInTheScreenCentre) {
   test::ensureQApplication();
   MainState state;
-  ProgressDialog port(state);
+  ProgressDialog port(state.orphans, state.gallery);
   port.open("Scanning For Orphans");
   TForm11* w = port.form();
   ASSERT_NE(w, nullptr);
@@ -67,13 +67,13 @@ TEST(ProgressDialog, EveryWayOfClosingSetsTheStopFlagsAndDestroysIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MainState state;
-    ProgressDialog port(state);
+    ProgressDialog port(state.orphans, state.gallery);
     port.open("Scanning For Orphans");
     QPointer<TForm11> w = port.form();
     c.close(*w);
-    EXPECT_EQ(state.OrphanStop, 1);
-    EXPECT_EQ(state.CopyCancelled, 1);
-    EXPECT_EQ(state.BuildCancelled, 1);
+    EXPECT_EQ(state.orphans.OrphanStop, 1);
+    EXPECT_EQ(state.gallery.CopyCancelled, 1);
+    EXPECT_EQ(state.gallery.BuildCancelled, 1);
     EXPECT_FALSE(port.isOpen());
     // Calls after the close do nothing.
     port.setPosition(3);
@@ -87,7 +87,7 @@ TEST(ProgressDialog, EveryWayOfClosingSetsTheStopFlagsAndDestroysIt) {
 TEST(ProgressDialog, EachOpenMakesAFreshDialog) {
   test::ensureQApplication();
   MainState state;
-  ProgressDialog port(state);
+  ProgressDialog port(state.orphans, state.gallery);
   port.open("one");
   QPointer<TForm11> first = port.form();
   port.close();

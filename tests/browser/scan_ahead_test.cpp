@@ -20,7 +20,7 @@ using test::BrowserHarness;
 
 struct ParallelScan : BrowserHarness {
   ParallelScan()
-      : scan(state, lists, tree, status, progress, pump, cursor, prompts,
+      : scan(state.scan, lists, tree, status, progress, pump, cursor, prompts,
              [this](const QString& path) {
                builder.BuildNewThumbNail(path);
                if (afterBuild) afterBuild();

@@ -53,6 +53,27 @@ TEST(Preview, NoSelectionChangesNothingAndAnUnreadableFileLeavesNoStalePicture) 
   EXPECT_TRUE(f.preview.img.isNull());
 }
 
+TEST(Preview, ACellSelectedWhileALargePictureDecodesIsPreviewedOnceThatDecodeIsOver) {
+  // The load decodes a 4-megapixel picture and serves messages meanwhile: a
+  // click on a cell then would decode a second picture beside it; its preview
+  // waits for the decode instead.
+  BrowserFixture f;
+  f.addPicture("a.png", 120, 90);
+  QImage big(2000, 2000, QImage::Format_RGB32);
+  big.fill(QColor(10, 200, 10));
+  f.addPicture("big.png", big);
+  bool previewedDuringTheDecode = true;
+  // Calls: 1, 2 at the load's start, 3 before a, 4 before big, 5 inside its decode.
+  f.pump.at(5, [&] {
+    f.selectCell(0);
+    previewedDuringTheDecode = !f.preview.img.isNull();
+  });
+  f.select(f.pictures);
+  EXPECT_FALSE(previewedDuringTheDecode);
+  EXPECT_EQ(f.preview.img.size(), QSize(120, 90));
+  EXPECT_EQ(f.status.panelText(3), f.pictures + "a.png");
+}
+
 TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
   BrowserFixture f;
   f.addPicture("a.png", 50, 40);
@@ -64,7 +85,7 @@ TEST(Hover, ShowsThePathUnlessAScanRunsOrNothingIsUnderThePointer) {
   f.grid.hoverIndex = -1;
   f.selection.mouseMove(900, 900);
   EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");
-  f.state.ScanRunning = 1;
+  f.state.scan.ScanRunning = 1;
   f.grid.hoverIndex = 0;
   f.selection.mouseMove(10, 10);
   EXPECT_EQ(f.status.panelText(3), f.pictures + "b.png");

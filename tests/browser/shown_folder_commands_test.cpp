@@ -116,7 +116,7 @@ TEST(LoadAroundCommands, APictureRenamedInsideTheLoadIsShownOnceAtItsPlace) {
   EXPECT_EQ(f.lists.FolderFileCount, 4);
   qint64 bytes = 0;
   for (const QString& p : f.folderFiles()) bytes += QFileInfo(p).size();
-  EXPECT_EQ(f.state.FolderBytes, bytes);
+  EXPECT_EQ(f.state.load.FolderBytes, bytes);
   EXPECT_EQ(f.status.panelText(2), megabytesText(bytes));
 }
 
@@ -130,7 +130,7 @@ TEST(LoadAroundCommands, ABuildInsideTheLoadLeavesItsLookupsExact) {
     f.frame(0);
     f.commands.buildThumbnail();  // its lookups ignore case
   });
-  EXPECT_TRUE(f.state.LocateOptions.empty());
+  EXPECT_TRUE(f.state.build.LocateOptions.empty());
   ASSERT_EQ(f.grid.imageCount(), 3);
   const auto recUpper = f.record(upper);
   const auto recLower = f.record(lower);

@@ -81,7 +81,7 @@ TEST(FolderLoad, CataloguedPicturesShowTheirThumbnailsAndNewOnesAreBuilt) {
   // Progress: reset, once per picture, reset at the end.
   EXPECT_EQ(h.progress.positionWrites, 1 + 3 + 1);
   EXPECT_EQ(h.progress.maximum(), 3);
-  EXPECT_EQ(h.state.StopLoading, 1);  // a load that ran to its end leaves the flag set
+  EXPECT_EQ(h.state.load.StopLoading, 1);  // a load that ran to its end leaves the flag set
   EXPECT_TRUE(h.table.isOpen());
 }
 
@@ -176,7 +176,7 @@ TEST(FolderLoad, ANewSelectionDuringALoadReplacesIt) {
   EXPECT_EQ(h.fileList.count(), 2);
   // Only the first picture of the first folder was catalogued.
   EXPECT_EQ(h.recordCount(), 3);
-  EXPECT_EQ(h.state.StopLoading, 1);
+  EXPECT_EQ(h.state.load.StopLoading, 1);
 }
 
 // A new selection made while the unknown-format message is open: the first load
@@ -201,12 +201,12 @@ TEST(FolderLoad, ClosingDuringALoadStopsItWithoutTouchingTheLists) {
   BrowserHarness h;
   for (int i = 0; i < 5; ++i) h.addPicture(QString("p%1.png").arg(i), 120, 90);
   h.pump.at(5, [&] {
-    h.state.ScanRunning = 0;  // the close request
-    h.state.StopLoading = 1;
+    h.state.scan.ScanRunning = 0;  // the close request
+    h.state.load.StopLoading = 1;
     h.pump.processEvents();
-    h.state.SlideShowRunning = 0;
+    h.state.show.SlideShowRunning = 0;
     h.pump.processEvents();
-    h.state.ScanRunning = 0;  // the close event
+    h.state.scan.ScanRunning = 0;  // the close event
     h.lists.release();
     h.table.close();
   });

@@ -13,7 +13,7 @@ namespace lvx {
 namespace {
 
 struct Shown {
-  Shown() : shown(state, lists, fileList, grid, status) {
+  Shown() : shown(state.load, lists, fileList, grid, status) {
     lists.create();
     for (const char* name : {"b.jpg", "d.jpg", "f.jpg"}) box.write(QString::fromLatin1(name), "12345");
     folder = box.path();
@@ -55,7 +55,7 @@ TEST(ShownFolder, InsertAndRemoveKeepCellsListsAndTotalsTogether) {
   EXPECT_EQ(s.listed(), QStringList({"b.jpg", "c.jpg", "d.jpg", "f.jpg"}));
   EXPECT_EQ(s.lists.FolderFileCount, 4);
   EXPECT_EQ(s.status.panelText(1), "4 Files");
-  EXPECT_EQ(s.state.FolderBytes, 3500);
+  EXPECT_EQ(s.state.load.FolderBytes, 3500);
 
   EXPECT_TRUE(s.shown.remove(s.p("b.jpg"), 1000));
   EXPECT_EQ(s.names(), QStringList({"c.jpg", "d.jpg", "f.jpg"}));
@@ -102,7 +102,7 @@ TEST(ShownFolder, ReplaceFollowsALetterCaseChangeOnDisk) {
   EXPECT_EQ(s.names(), QStringList({"b.jpg", "D.JPG", "f.jpg"}));
   EXPECT_EQ(s.listed(), QStringList({"b.jpg", "D.JPG", "f.jpg"}));
   EXPECT_EQ(s.grid.cells[1], "t");
-  EXPECT_EQ(s.state.FolderBytes, 3500);
+  EXPECT_EQ(s.state.load.FolderBytes, 3500);
   EXPECT_FALSE(s.shown.replace(s.p("x.jpg"), "t", 0, 0));
 }
 

@@ -138,7 +138,7 @@ TEST(ThumbnailPipeline, AStopInAParallelLoadLeavesOnlyCompleteRecordsAndTheirFil
     SCOPED_TRACE(stopAt);
     forgetEverything(h);
     cores.set(3);
-    h.pump.at(stopAt, [&] { h.state.StopLoading = 1; });
+    h.pump.at(stopAt, [&] { h.state.load.StopLoading = 1; });
     h.select(h.pictures);
     const Result stopped = resultOf(h);
     // Call 3 serves messages before the first picture.
@@ -185,7 +185,7 @@ TEST(ThumbnailPipeline, ANestedSelectionDuringAParallelLoadEndsAsOnOneThread) {
     EXPECT_EQ(h.grid.cells, gridAlone);
     EXPECT_EQ(h.settings.readString("LastDir", "BLANK"), second);
     EXPECT_EQ(h.status.panelText(1), "5 Files");
-    EXPECT_EQ(h.state.StopLoading, 1);
+    EXPECT_EQ(h.state.load.StopLoading, 1);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "gallery_run_fixture.h"
 
-#include "catalog/thumbnail_pipeline.h"
+#include "platform/image/thumbnail_pipeline.h"
 
 #include <QDir>
 

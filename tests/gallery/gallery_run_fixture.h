@@ -1,7 +1,6 @@
 #pragma once
 // A gallery run over a sandbox, with every window answered by a fake.
 
-#include "catalog/main_state.h"
 #include "gallery/gallery_collector.h"
 #include "gallery/gallery_manifest.h"
 #include "gallery/gallery_run.h"
@@ -9,6 +8,7 @@
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
+#include "state/main_state.h"
 #include "support/fakes.h"
 #include "support/gallery_fakes.h"
 #include "support/qstring_printer.h"
@@ -75,7 +75,7 @@ class GalleryRunTest : public ::testing::Test {
   test::RecordingPrompts prompts;
   test::FakeDesktop desktop;
   test::ScriptedReplaceQuestion question;
-  GalleryRun run{state, lists, store, work, collector, {wizard, progress, prompts, desktop, question}, pump};
+  GalleryRun run{state.gallery, lists, store, work, collector, {wizard, progress, prompts, desktop, question}, pump};
   QString source = box.mkdir(QStringLiteral("Trip"));
   QString output = box.path() + QStringLiteral("gallery/");
 };

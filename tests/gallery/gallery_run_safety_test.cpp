@@ -146,7 +146,7 @@ TEST_F(GalleryRunTest, CancelEndsALongCopyBetweenItsChunks) {
   EXPECT_GT(callsAtCancel, 0);
   EXPECT_EQ(filesBelow(output), QStringList({"Index.htm", "Trip/a.png", "Trip0.htm"}));
   EXPECT_TRUE(leftovers(output).isEmpty()) << leftovers(output).join(' ').toStdString();
-  EXPECT_EQ(state.OpenWhenDone, 0);
+  EXPECT_EQ(state.gallery.OpenWhenDone, 0);
   EXPECT_TRUE(prompts.messages.isEmpty());
 }
 

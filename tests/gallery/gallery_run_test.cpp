@@ -76,7 +76,7 @@ TEST_F(GalleryRunTest, StepsShowProgressAndOpenTheDirectoryPage) {
   box.write(QStringLiteral("Trip/a.png"), pngBytes(4, 3));
   box.write(QStringLiteral("Trip/sub/b.png"), pngBytes(4, 3));
   outputTo(output);
-  state.CopyCancelled = state.BuildCancelled = 1;  // left from the last run
+  state.gallery.CopyCancelled = state.gallery.BuildCancelled = 1;  // left from the last run
   runGallery();
   EXPECT_EQ(wizard.calls, 1);
   EXPECT_EQ(wizard.offered, source);
@@ -85,7 +85,7 @@ TEST_F(GalleryRunTest, StepsShowProgressAndOpenTheDirectoryPage) {
   EXPECT_EQ(filesBelow(output),
             QStringList({"Index.htm", "Trip/a.htm", "Trip/a.png", "Trip/sub/b.htm", "Trip/sub/b.png",
                          "Trip/sub/thmbimage/thmb_b.gif", "Trip/thmbimage/thmb_a.gif", "Trip0.htm", "Tripsub0.htm"}));
-  EXPECT_EQ(state.OpenWhenDone, 1);
+  EXPECT_EQ(state.gallery.OpenWhenDone, 1);
   ASSERT_EQ(desktop.urls.size(), 1u);
   EXPECT_EQ(readAll(source + "a.png"), readAll(output + "Trip/a.png"));
 }
@@ -257,7 +257,7 @@ TEST_F(GalleryRunTest, CancelDuringTheCopyStopsEveryStep) {
   EXPECT_EQ(filesBelow(output), QStringList({"Index.htm", "Trip/p0.png", "Trip/p1.png", "Trip0.htm"}));
   EXPECT_FALSE(readAll(output + "Trip0.htm").contains("<TD"));
   EXPECT_EQ(readAll(output + "Index.htm").count("<A HREF="), 1);
-  EXPECT_EQ(state.OpenWhenDone, 0);
+  EXPECT_EQ(state.gallery.OpenWhenDone, 0);
   EXPECT_TRUE(desktop.urls.empty());
   EXPECT_EQ(progress.events.last(), "cancel");  // the run does not close it
 }
@@ -276,7 +276,7 @@ TEST_F(GalleryRunTest, CancelBeforeTheGroupingLeavesOneEmptyIndexPage) {
   EXPECT_EQ(filesBelow(output),
             QStringList({"Index.htm", "Trip/a.png", "Trip/b.png", "Trip/sub/c.png", "Trip0.htm"}));
   EXPECT_FALSE(readAll(output + "Trip0.htm").contains("<TD"));
-  EXPECT_EQ(state.OpenWhenDone, 0);
+  EXPECT_EQ(state.gallery.OpenWhenDone, 0);
   EXPECT_TRUE(desktop.urls.empty());
 }
 

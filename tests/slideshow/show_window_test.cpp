@@ -25,7 +25,7 @@ class ShowWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { test::ensureQApplication(); }
   void TearDown() override { form.hide(); }
   MainState state;
-  TForm3 form{state};
+  TForm3 form{state.show};
 };
 
 TEST_F(ShowWindowTest, BorderlessBlackAndAboveAllOverTheWholeScreen) {
@@ -44,7 +44,7 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
   for (bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "click");
     form.Show();
-    state.SlideShowRunning = 1;
+    state.show.SlideShowRunning = 1;
     if (escape) {
       QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(&form, &key);
@@ -57,15 +57,15 @@ TEST_F(ShowWindowTest, EscapeOrAClickStopsTheShowAndHidesTheWindow) {
       QApplication::sendEvent(form.Image1, &press);
       QApplication::sendEvent(form.Image1, &release);
     }
-    EXPECT_EQ(state.SlideShowRunning, 0);
+    EXPECT_EQ(state.show.SlideShowRunning, 0);
     EXPECT_FALSE(form.isVisible());
   }
   // Any other key does nothing.
   form.Show();
-  state.SlideShowRunning = 1;
+  state.show.SlideShowRunning = 1;
   QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   QApplication::sendEvent(&form, &other);
-  EXPECT_EQ(state.SlideShowRunning, 1);
+  EXPECT_EQ(state.show.SlideShowRunning, 1);
   EXPECT_TRUE(form.isVisible());
 }
 
@@ -80,7 +80,7 @@ TEST_F(ShowWindowTest, RightSpaceLeftAndPSteerTheShowOthersWithCtrlOrAltDoNot) {
   RecordingControl control;
   form.setShowControl(&control);
   form.Show();
-  state.SlideShowRunning = 1;
+  state.show.SlideShowRunning = 1;
   const struct {
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -97,7 +97,7 @@ TEST_F(ShowWindowTest, RightSpaceLeftAndPSteerTheShowOthersWithCtrlOrAltDoNot) {
     QKeyEvent key(QEvent::KeyPress, row.key, row.modifiers);
     QApplication::sendEvent(&form, &key);
     EXPECT_EQ(control.calls, *row.call ? QStringList{QString::fromLatin1(row.call)} : QStringList{});
-    EXPECT_EQ(state.SlideShowRunning, 1);  // none of them stops the show
+    EXPECT_EQ(state.show.SlideShowRunning, 1);  // none of them stops the show
     EXPECT_TRUE(form.isVisible());
   }
   form.setShowControl(nullptr);
@@ -121,7 +121,7 @@ TEST_F(ShowWindowTest, PausedMarkShowsSmallAtTheTopRightAndLetsAClickStopTheShow
     light |= qGray(shot.pixel(x, mark.center().y())) > 200;
   EXPECT_TRUE(light);
   // A click on the mark reaches the picture and stops the show.
-  state.SlideShowRunning = 1;
+  state.show.SlideShowRunning = 1;
   const QPointF at = mark.center();
   QMouseEvent press(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -132,7 +132,7 @@ TEST_F(ShowWindowTest, PausedMarkShowsSmallAtTheTopRightAndLetsAClickStopTheShow
   EXPECT_EQ(target, form.Image1);
   QApplication::sendEvent(target, &press);
   QApplication::sendEvent(target, &release);
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
   form.showPaused(false);
   EXPECT_FALSE(form.Label1->isVisible());
 }
@@ -193,7 +193,7 @@ TEST(ShowWindowOnAHighResolutionScreen, OnePicturePixelLandsOnOneScreenPixel) {
   test::ensureQApplication();
   ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
   MainState state;
-  TForm3 form(state);
+  TForm3 form(state.show);
   EXPECT_EQ(form.screenSize(), QSize(1280, 800));
   // A checkerboard of single pixels as large as the screen: shown at its own
   // size it must stay a checkerboard, not turn grey.

@@ -45,7 +45,7 @@ TEST_F(ShowKeys, NextEndsThePauseAtOnceAndPreviousGoesBackInEveryOrder) {
     EXPECT_EQ(seen[2], seen[0]);
     EXPECT_EQ(seen[3], seen[1]);
     EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 4);
-    EXPECT_EQ(state.SlideShowRunning, 0);
+    EXPECT_EQ(state.show.SlideShowRunning, 0);
     EXPECT_EQ(window.closes, ++played);
     EXPECT_FALSE(window.visible);
   }
@@ -132,7 +132,7 @@ TEST_F(ShowKeys, EscapeWhileHeldEndsTheShowAndTakesTheMarkOff) {
   };
   play(kForward, 3);
   EXPECT_EQ(shown(), QStringList({"a.png"}));
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
   ASSERT_FALSE(window.pausedMarks.empty());
   EXPECT_FALSE(window.pausedMarks.back());
   EXPECT_FALSE(show.paused());

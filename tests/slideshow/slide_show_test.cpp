@@ -27,7 +27,7 @@ TEST_F(SlideShowTest, ForwardPlaysAscendingIgnoringCaseWithSubfoldersAfterTheFol
   EXPECT_EQ(window.shows, 1);
   EXPECT_EQ(window.closes, 1);
   EXPECT_FALSE(window.visible);
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
   // The list stays complete and sorted.
   EXPECT_EQ(lists.SlideShowList->size(), 4);
   EXPECT_EQ(lists.SlideShowList->first(), box.file("A.png"));
@@ -51,7 +51,7 @@ TEST_F(SlideShowTest, RandomShowsEachPictureOnceAndTheSameSecondGivesTheSameOrde
   EXPECT_EQ(first.size(), all.size());
   EXPECT_EQ(QSet<QString>(first.begin(), first.end()), QSet<QString>(all.begin(), all.end()));
   EXPECT_TRUE(lists.SlideShowList->isEmpty());  // every entry left the list as it played
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
 
   window.pictures.clear();
   play(kRandom);  // started within the same second of the clock
@@ -162,7 +162,7 @@ TEST_P(StopDuringPause, HidesTheWindowEndsThePauseAndNoFurtherPictureIsShown) {
   };
   play(kForward, 20);
   EXPECT_EQ(shown(), QStringList({"p0.png", "p1.png", "p2.png"}));
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
   EXPECT_FALSE(window.visible);
   // The third pause ended with the wait in which the stop came.
   EXPECT_EQ(wait.waits.size(), waitsAtStop);
@@ -241,7 +241,7 @@ TEST_F(SlideShowTest, ClosingTheMainWindowDuringAPauseEndsTheShowWithoutTouching
     window.pictures.clear();
     wait.onWait = [&] {
       // The main window's close request, then its close event.
-      state.SlideShowRunning = 0;
+      state.show.SlideShowRunning = 0;
       lists.release();
     };
     play(sequence);
@@ -266,7 +266,7 @@ TEST_F(SlideShowTest, AShowStartedDuringAnotherOnesPauseEndsTheFirstWhenItResume
   play(kForward);
   // The first show's first picture, the whole second show, nothing more.
   EXPECT_EQ(shown(), QStringList({"a.png", "c.png", "b.png", "a.png"}));
-  EXPECT_EQ(state.SlideShowRunning, 0);
+  EXPECT_EQ(state.show.SlideShowRunning, 0);
   EXPECT_FALSE(window.visible);
 }
 

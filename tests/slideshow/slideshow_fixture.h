@@ -3,13 +3,13 @@
 // event wait that move time by hand, slides decoded inline, and a folder of
 // solid-colour pictures whose colour tells which one is on the screen.
 
-#include "catalog/main_state.h"
 #include "platform/settings/settings_keys.h"
 #include "platform/settings/settings_store.h"
 #include "slideshow/slide_decoder.h"
 #include "slideshow/slide_fit.h"
 #include "slideshow/slide_pause.h"
 #include "slideshow/slide_show.h"
+#include "state/main_state.h"
 #include "support/fakes.h"
 #include "support/qstring_printer.h"
 #include "support/qt_app.h"
@@ -69,14 +69,14 @@ class FakeShowWindow : public IShowWindow {
     ++shows;
   }
   void Close() override {
-    state_.SlideShowRunning = 0;  // a close request of the window
+    state_.show.SlideShowRunning = 0;  // a close request of the window
     visible = false;
     ++closes;
   }
   void showPaused(bool paused) override { pausedMarks.push_back(paused); }
   // A click on the picture.
   void Image1Click() {
-    state_.SlideShowRunning = 0;
+    state_.show.SlideShowRunning = 0;
     Close();
   }
 
@@ -141,7 +141,7 @@ class SlideShowTest : public ::testing::Test {
   SlidePause pause{clock, wait};
   FakeShowWindow window{state};
   test::RecordingPrompts prompts;
-  SlideShow show{state, lists, settings, tree, pump, prompts, window, loader, pause};
+  SlideShow show{state.show, lists, settings, tree, pump, prompts, window, loader, pause};
 
  private:
   std::map<QRgb, QString> names_;

@@ -10,10 +10,10 @@ BrowserHarness::BrowserHarness(const QString& programFolderOverride)
     : programFolder(programFolderOverride.isEmpty() ? sandbox.mkdir(QStringLiteral("prog"))
                                                     : programFolderOverride),
       pictures(sandbox.mkdir(QStringLiteral("pics"))),
-      shown(state, lists, fileList, grid, status),
-      builder(state, table, work, settings, prompts, shown, programFolder),
-      loader(state, shown, fileList, table, work, settings, builder,
-             LoadPorts{tree, preview, status, progress, pump, prompts}, programFolder) {
+      browser(state, lists, table, work, settings,
+              BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, clipboard, screenCursor,
+                           warning, renameDialog, propertiesDialog, orphanDialog, folderWatcher},
+              programFolder) {
   lists.create();
   catalog::openCatalogAtStartup(table, programFolder);
   tree.onChanging = [this] { loader.selectionChanging(); };

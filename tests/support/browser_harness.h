@@ -1,17 +1,16 @@
 #pragma once
 // The main window's logic wired to fakes: a program folder and a pictures
-// folder in a sandbox, a real catalog, settings store and work image, and the
-// window ports recorded. Catalog and browser tests build on it.
+// folder in a sandbox, a real catalog, settings store and work image, the
+// browser built on them as the window builds it, and the window ports
+// recorded or scripted. Catalog and browser tests build on it.
 
+#include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
-#include "catalog/file_list_box.h"
-#include "catalog/main_state.h"
-#include "catalog/shown_folder.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_store.h"
-#include "catalog/folder_loader.h"
-#include "catalog/thumbnail_builder.h"
+#include "state/main_state.h"
 #include "support/fakes.h"
+#include "support/progress_fakes.h"
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"
 
@@ -19,6 +18,32 @@
 #include <QString>
 
 namespace lvx::test {
+
+struct ScriptedDeleteWarning : IDeleteWarning {
+  bool answer = true;
+  int asked = 0;
+  bool toTrash = false;  // what the last warning said
+  bool confirm(bool trash) override {
+    ++asked;
+    toTrash = trash;
+    return answer;
+  }
+};
+
+struct ScriptedRenameDialog : IRenameDialog {
+  std::optional<QString> answer;
+  QString label, from;
+  std::optional<QString> ask(const QString& l, const QString& f) override {
+    label = l;
+    from = f;
+    return answer;
+  }
+};
+
+struct CountingPropertiesDialog : IPropertiesDialog {
+  int shown = 0;
+  void show() override { ++shown; }
+};
 
 struct BrowserHarness {
   // A fresh program folder in the sandbox, or the given one.
@@ -33,7 +58,6 @@ struct BrowserHarness {
   settings::SettingsStore settings;
   catalog::CatalogTable table;
   image::WorkImage work;
-  FileListBox fileList;
   FakeFolderTree tree;
   FakeThumbGrid grid;
   FakeImageView preview;
@@ -42,9 +66,17 @@ struct BrowserHarness {
   ScriptedPump pump;
   RecordingPrompts prompts;
   FakeClipboard clipboard;
-  ShownFolder shown;
-  ThumbnailBuilder builder;
-  FolderLoader loader;
+  FakeScreenCursor screenCursor;
+  ScriptedDeleteWarning warning;
+  ScriptedRenameDialog renameDialog;
+  CountingPropertiesDialog propertiesDialog;
+  FakeProgressDialog orphanDialog{state};
+  FakeFolderWatcher folderWatcher;
+  BrowserCommands browser;
+  FileListBox& fileList = browser.FileListBox1;
+  ShownFolder& shown = browser.Shown;
+  ThumbnailBuilder& builder = browser.ThumbBuilder;
+  FolderLoader& loader = browser.Loader;
 
   // Selects a folder in the tree, which runs the folder load.
   void select(const QString& folder) { tree.selectFolder(folder); }

@@ -12,7 +12,7 @@
 namespace lvx::catalog {
 
 struct CatalogTableAccess {
-  using Clock = CatalogTable::Clock;
+  using Clock = CatalogConnection::Clock;
   // A clock that moves only when advanced; the table reads it from now on.
   struct ManualClock {
     Clock::time_point now = Clock::now();
@@ -20,7 +20,7 @@ struct CatalogTableAccess {
   };
   static std::shared_ptr<ManualClock> useManualClock(CatalogTable& table) {
     auto clock = std::make_shared<ManualClock>();
-    table.clock_ = [clock] { return clock->now; };
+    table.conn_.clock_ = [clock] { return clock->now; };
     return clock;
   }
 };

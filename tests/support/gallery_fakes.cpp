@@ -34,12 +34,12 @@ void ScriptedProgressDialog::close() {
   open_ = false;
   events << QStringLiteral("close");
   // Closing the dialog by any means sets the stop flags.
-  state_.OrphanStop = state_.CopyCancelled = state_.BuildCancelled = 1;
+  state_.orphans.OrphanStop = state_.gallery.CopyCancelled = state_.gallery.BuildCancelled = 1;
 }
 
 void ScriptedProgressDialog::cancel() {
   if (!open_) return;
-  state_.OrphanStop = state_.CopyCancelled = state_.BuildCancelled = 1;
+  state_.orphans.OrphanStop = state_.gallery.CopyCancelled = state_.gallery.BuildCancelled = 1;
   open_ = false;
   events << QStringLiteral("cancel");
 }

@@ -3,9 +3,9 @@
 // what the run shows and can be cancelled as the user would, the desktop's
 // browser, and the wizard.
 
-#include "catalog/main_state.h"
 #include "gallery/dialogs.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 // Test doubles for the progress dialog and the screen cursor.
 
-#include "catalog/main_state.h"
 #include "platform/ports.h"
+#include "state/main_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,9 +51,9 @@ class FakeProgressDialog : public IProgressDialog {
  private:
   // Closing the dialog in any way sets the stop flags of both its users.
   void closeFlags() {
-    state_.OrphanStop = 1;
-    state_.CopyCancelled = 1;
-    state_.BuildCancelled = 1;
+    state_.orphans.OrphanStop = 1;
+    state_.gallery.CopyCancelled = 1;
+    state_.gallery.BuildCancelled = 1;
   }
   MainState& state_;
   bool open_ = false;

@@ -6,12 +6,14 @@
 #include "viewer/ui/Unit5.h"
 
 #include "platform/image/jpeg.h"
+#include "platform/image/limits.h"
 #include "platform/image/turn.h"
 #include "support/fakes.h"
 #include "support/modal_script.h"
 #include "support/qstring_printer.h"
 #include "support/qt_app.h"
 #include "support/sandbox.h"
+#include "viewer/picture_prefetch.h"
 #include "viewer/picture_sequence.h"
 #include "viewer/viewer_zoom.h"
 
@@ -35,7 +37,24 @@
 namespace lvx::viewer {
 namespace {
 
-void whenModal(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+// Runs `step` once a modal window is up (a large picture's decode serves
+// messages, so a step queued before the open would otherwise run during the
+// decode); after about ten seconds it runs anyway, so a test never hangs.
+void whenModal(std::function<void()> step, int tries = 2000) {
+  QTimer::singleShot(tries == 2000 ? 0 : 5, qApp, [step = std::move(step), tries]() mutable {
+    if (!QApplication::activeModalWidget() && tries > 0) return whenModal(std::move(step), tries - 1);
+    step();
+  });
+}
+
+// Runs `step` once `form` is up: a large picture's decode serves messages,
+// so a step queued before the open would otherwise run during the decode.
+void whenShown(QWidget& form, std::function<void()> step) {
+  QTimer::singleShot(0, qApp, [&form, step = std::move(step)]() mutable {
+    if (!form.isVisible()) return whenShown(form, std::move(step));
+    step();
+  });
+}
 
 // Waits until the viewer takes keys (the window sees keys first only when it
 // is the active one); a viewer that never does is closed, so the test ends.
@@ -366,7 +385,7 @@ TEST(ViewerOnAScreen1280x800, ALargePhotoOpensFittedIntoTheWindowTheSizingRulesG
   QString panel;
   bool scrollBars = true;
   QRect area, inside, pictureOnScreen;
-  whenModal([&] {
+  whenShown(form, [&] {
     area = form.ImageEnView1->geometry();
     inside = form.rect();
     // Where the picture lands in the window.
@@ -400,6 +419,24 @@ TEST(ViewerOnAScreen1280x800, ALargePhotoOpensFittedIntoTheWindowTheSizingRulesG
       << pictureOnScreen.height();
   EXPECT_TRUE(panel.endsWith(zoomText(zoom))) << panel.toStdString();
   EXPECT_LT(zoom, 25.0);
+}
+
+// Decoded ahead only while the two pictures together stay under the ceiling
+// one decode keeps to: stepping from a huge picture to another decodes the
+// next one at the step, not beside the one shown.
+TEST(PicturePrefetch, APictureThatWouldNotFitBesideTheOneShownIsNotDecodedAhead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("next.png"));
+  QImage picture(200, 100, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(path));
+  ThreadedPicturePrefetch prefetch;
+  prefetch.start(path, image::kDecodeCeilingBytes - image::decodeBudget(200, 100) + 1);
+  EXPECT_FALSE(prefetch.take(path).has_value());
+  prefetch.start(path, image::kDecodeCeilingBytes - image::decodeBudget(200, 100));
+  const std::optional<DecodedPicture> decoded = prefetch.take(path);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->picture.size(), QSize(200, 100));
 }
 
 }  // namespace

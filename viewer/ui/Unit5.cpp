@@ -55,6 +55,10 @@ TForm5::TForm5(settings::SettingsStore& settings, IClipboard& clipboard,
   }
   preview_ = std::make_unique<PreviewCommand>(Doc, window, previewDialogs, pump_, prompts_);
   save_ = std::make_unique<SaveCommands>(Doc, settings_, SaveImageEnDialog1, prompts_, std::move(upDateThumbNail));
+  // An open stops when the window it belongs to has closed meanwhile.
+  opener_ = std::make_unique<PictureOpener>(Doc, ImageEnIO1, pump_, [this] {
+    return ownerShownAtOpen_ && parentWidget() && !parentWidget()->isVisible();
+  });
   prefetch_ = std::make_unique<ThreadedPicturePrefetch>();
   navigator_ = std::make_unique<PictureNavigator>(
       Doc, *prefetch_, [this](const QString& path) { return decodePicture(path, ImageEnIO1); });
@@ -131,14 +135,27 @@ void TForm5::buildMenus() {
 // --- opening and sizing ------------------------------------------------------------------
 
 void TForm5::open(const QString& path) {
+  // Asked for while a large picture decodes elsewhere (a folder load): the
+  // viewer opens once that decode is over.
+  if (image::decodeServingMessages() && !opener_->decoding())
+    return image::deferUntilDecodeEnds([this, path] {
+      if (!parentWidget() || parentWidget()->isVisible()) open(path);  // not once the owner has closed
+    });
   // Opened again while it is up: the changed picture there is asked about first.
   if (isVisible() && !save_->confirmClose()) return;
   ImageEnView1->setPicture(QImage());  // the old picture goes before the new one is decoded
-  const image::Status opened = openPicture(Doc, ImageEnIO1, path);
+  ownerShownAtOpen_ = parentWidget() && parentWidget()->isVisible();
+  const std::optional<image::Status> result = opener_->open(path);
+  if (!result) {  // handed to the open under way, or the owner closed
+    image::runDeferredWork();
+    return;
+  }
+  const image::Status& opened = *result;
   if (!opened) {
     // No viewer for a picture that is not there.
     hide();
     prompts_.showMessage(QStringLiteral("The picture could not be opened.\n%1").arg(opened.error));
+    image::runDeferredWork();
     return;
   }
   JfStatusBar1->showText();
@@ -158,6 +175,7 @@ void TForm5::open(const QString& path) {
   navigator_->closed();
   // Stepped to another picture: the main window previews the one left framed.
   if (sequence_ && Doc.ViewFileName != openedPath_) sequence_->settle();
+  image::runDeferredWork();  // what was asked for while the picture decoded
 }
 
 void TForm5::setSequence(std::unique_ptr<IPictureSequence> sequence) {

@@ -31,6 +31,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/effects_port.h"
 #include "viewer/picture_navigator.h"
+#include "viewer/picture_opener.h"
 #include "viewer/picture_prefetch.h"
 #include "viewer/picture_sequence.h"
 #include "viewer/preview_command.h"
@@ -234,6 +235,8 @@ class TForm5 : public QDialog, private IViewerWindow {
   std::unique_ptr<IPreviewDialogs> ownPreviewDialogs_;
   std::unique_ptr<PreviewCommand> preview_;
   std::unique_ptr<SaveCommands> save_;
+  std::unique_ptr<PictureOpener> opener_;
+  bool ownerShownAtOpen_ = false;
   std::unique_ptr<IPictureSequence> sequence_;
   std::unique_ptr<ThreadedPicturePrefetch> prefetch_;
   std::unique_ptr<PictureNavigator> navigator_;

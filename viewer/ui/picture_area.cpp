@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lvx::viewer {
 namespace {
@@ -141,14 +144,21 @@ void PictureArea::setSelection(const QRect& rect) {
 void PictureArea::needLevels() {
   if (!levels_.isEmpty() || picture_.isNull()) return;
   if (std::int64_t(picture_.width()) * picture_.height() <= kLevelsAtOncePixels) return makeLevels();
-  if (levelsQueued_) return;
-  // A large picture shows at once, drawn from itself, and smoothly right after.
-  levelsQueued_ = true;
-  QTimer::singleShot(0, this, [this, serial = pictureSerial_] {
-    levelsQueued_ = false;
-    if (serial != pictureSerial_ || !levels_.isEmpty()) return;
-    makeLevels();
-    viewport()->update();
+  if (levelsAskedFor_ == pictureSerial_) return;
+  // A large picture shows at once, drawn from itself, and smoothly once a
+  // worker has made its levels: the window thread stays free for the user.
+  levelsAskedFor_ = pictureSerial_;
+  QPointer<PictureArea> self(this);
+  QThreadPool::globalInstance()->start([self, serial = pictureSerial_, picture = picture_] {
+    auto levels = std::make_shared<ReducedLevels>(ReducedLevels::of(picture));
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, serial, levels] {
+          if (!self || serial != self->pictureSerial_ || !self->levels_.isEmpty()) return;
+          self->levels_ = std::move(*levels);
+          self->viewport()->update();
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -27,7 +27,8 @@ class PictureArea : public QAbstractScrollArea {
  public:
   static constexpr int kFrameWidth = 2;
   // Pictures up to this many pixels get their reduced levels at once when a
-  // reduced view needs them; larger ones right after the first paint.
+  // reduced view needs them; larger ones on a worker thread, shown drawn from
+  // themselves meanwhile.
   static constexpr std::int64_t kLevelsAtOncePixels = 4'000'000;
 
   explicit PictureArea(QWidget* parent = nullptr);
@@ -98,7 +99,7 @@ class PictureArea : public QAbstractScrollArea {
   QImage picture_;
   ReducedLevels levels_;
   std::uint64_t pictureSerial_ = 0;  // counts the pictures shown
-  bool levelsQueued_ = false;
+  std::uint64_t levelsAskedFor_ = 0;  // the picture whose levels a worker makes
   double zoom_ = 100.0;
   bool fitting_ = false;
   QColor background_;

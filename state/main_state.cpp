@@ -1,4 +1,4 @@
-#include "catalog/main_state.h"
+#include "state/main_state.h"
 
 namespace lvx {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The one bounded reader of the image layer: a read position over a byte span.
-// Every header parse and our own decoders read through it. A read past the end
+// The one bounded reader: a read position over a byte span. Every header
+// parse and our own decoders of the image layer read through it, and so does
+// the settings file's reader. A read past the end
 // fails, yields zeros and leaves the cursor failed, so a parser checks failed()
 // once after a group of reads instead of after each. Multi-byte values are
 // read in the cursor's byte order (little-endian unless set otherwise).
@@ -12,7 +13,7 @@
 #include <span>
 #include <type_traits>
 
-namespace lvx::image {
+namespace lvx {
 
 enum class ByteOrder { LittleEndian, BigEndian };
 
@@ -145,4 +146,10 @@ class ByteCursor {
 // Little-endian 16-bit value from two header bytes.
 constexpr int le16(const std::uint8_t (&b)[2]) { return b[0] | (b[1] << 8); }
 
+}  // namespace lvx
+
+namespace lvx::image {
+using lvx::ByteCursor;
+using lvx::ByteOrder;
+using lvx::le16;
 }  // namespace lvx::image
