@@ -7,6 +7,7 @@
 // alternate which goes first; the figures are medians.
 
 #include "app/Unit1.h"
+#include "support/bare_jpeg.h"
 #include "support/bench_support.h"
 
 #include <QApplication>
@@ -35,49 +36,6 @@ using lvx::bench::corpusDir;
 using lvx::bench::median;
 using lvx::bench::seconds;
 
-struct JumpError {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOut(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1); }
-
-// The anchor: the file read whole and decoded at full size with
-// libjpeg-turbo's defaults into 32-bit pixels. Seconds, or < 0 on failure.
-double bareDecode(const QString& path, QSize* size) {
-  const auto t0 = Clock::now();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray bytes = file.readAll();
-  auto cinfo = std::make_unique<jpeg_decompress_struct>();
-  auto err = std::make_unique<JumpError>();
-  cinfo->err = jpeg_std_error(&err->pub);
-  err->pub.error_exit = jumpOut;
-  std::unique_ptr<std::uint8_t[]> pixels;
-  if (setjmp(err->jump)) {
-    jpeg_destroy_decompress(cinfo.get());
-    return -1;
-  }
-  jpeg_create_decompress(cinfo.get());
-  jpeg_mem_src(cinfo.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-               static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(cinfo.get(), TRUE);
-  cinfo->out_color_space = JCS_EXT_BGRX;
-  jpeg_start_decompress(cinfo.get());
-  const std::size_t stride = std::size_t(cinfo->output_width) * 4;
-  pixels.reset(new std::uint8_t[stride * cinfo->output_height]);
-  JSAMPROW rows[8];
-  while (cinfo->output_scanline < cinfo->output_height) {
-    const JDIMENSION first = cinfo->output_scanline;
-    const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->output_height - first);
-    for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels.get() + (first + i) * stride;
-    jpeg_read_scanlines(cinfo.get(), rows, n);
-  }
-  *size = QSize(int(cinfo->output_width), int(cinfo->output_height));
-  jpeg_finish_decompress(cinfo.get());
-  jpeg_destroy_decompress(cinfo.get());
-  return seconds(t0, Clock::now());
-}
 
 // Serves messages until `done` holds; false when `timeoutMs` ran out first.
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -174,9 +132,9 @@ int main(int argc, char** argv) {
       double b = -1, ours = -1;
       if (r % 2 == 0) {
         ours = step(Qt::Key_PageDown, true);
-        b = bareDecode(paths[at + 1], &unused);
+        b = lvx::bench::bareJpegDecode(paths[at + 1], &unused);
       } else {
-        b = bareDecode(paths[at + 1], &unused);
+        b = lvx::bench::bareJpegDecode(paths[at + 1], &unused);
         ours = step(Qt::Key_PageDown, true);
       }
       ++at;

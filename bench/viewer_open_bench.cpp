@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "state/main_state.h"
+#include "support/bare_jpeg.h"
 #include "support/bench_support.h"
 
 #include <QApplication>
@@ -42,49 +43,6 @@ using lvx::bench::seconds;
 // on the machine.
 double cpuSeconds() { return lvx::bench::threadCpuSeconds(); }
 
-struct JumpError {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOut(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1); }
-
-// The anchor: the file read whole and decoded at full size with
-// libjpeg-turbo's defaults into 32-bit pixels. Seconds, or < 0 on failure.
-double bareDecode(const QString& path, QSize* size) {
-  const auto t0 = Clock::now();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray bytes = file.readAll();
-  auto cinfo = std::make_unique<jpeg_decompress_struct>();
-  auto err = std::make_unique<JumpError>();
-  cinfo->err = jpeg_std_error(&err->pub);
-  err->pub.error_exit = jumpOut;
-  std::unique_ptr<std::uint8_t[]> pixels;
-  if (setjmp(err->jump)) {
-    jpeg_destroy_decompress(cinfo.get());
-    return -1;
-  }
-  jpeg_create_decompress(cinfo.get());
-  jpeg_mem_src(cinfo.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-               static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(cinfo.get(), TRUE);
-  cinfo->out_color_space = JCS_EXT_BGRX;
-  jpeg_start_decompress(cinfo.get());
-  const std::size_t stride = std::size_t(cinfo->output_width) * 4;
-  pixels.reset(new std::uint8_t[stride * cinfo->output_height]);
-  JSAMPROW rows[8];
-  while (cinfo->output_scanline < cinfo->output_height) {
-    const JDIMENSION first = cinfo->output_scanline;
-    const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->output_height - first);
-    for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels.get() + (first + i) * stride;
-    jpeg_read_scanlines(cinfo.get(), rows, n);
-  }
-  *size = QSize(int(cinfo->output_width), int(cinfo->output_height));
-  jpeg_finish_decompress(cinfo.get());
-  jpeg_destroy_decompress(cinfo.get());
-  return seconds(t0, Clock::now());
-}
 
 }  // namespace
 
@@ -142,7 +100,7 @@ int main(int argc, char** argv) {
   };
 
   QSize decoded;
-  if (oursOnce() < 0 || bareDecode(picture, &decoded) < 0) {  // warm-up: first window, caches
+  if (oursOnce() < 0 || lvx::bench::bareJpegDecode(picture, &decoded) < 0) {  // warm-up: first window, caches
     std::printf("viewer_open: the viewer did not paint %s\n", qPrintable(picture));
     return 1;
   }
@@ -161,7 +119,7 @@ int main(int argc, char** argv) {
   auto runBare = [&] {
     QSize unused;
     const double c0 = cpuSeconds();
-    bare.push_back(bareDecode(picture, &unused));
+    bare.push_back(lvx::bench::bareJpegDecode(picture, &unused));
     bareCpu.push_back(cpuSeconds() - c0);
   };
   for (int r = 0; r < rounds; ++r) {

@@ -6,10 +6,7 @@
 #include "slideshow/slide_decoder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -170,24 +167,10 @@ TEST_F(ShowWindowTest, SurfaceDrawsPicturesCentredOnBlackFittedKeepingTheirPropo
 TEST(ShowWindowOnAHighResolutionScreen, OnePicturePixelLandsOnOneScreenPixel) {
   if (qEnvironmentVariableIsEmpty("LVX_HIGH_RESOLUTION_RUN")) {
     test::ensureQApplication();
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("screen.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens":[{"name":"hi","x":0,"y":0,"width":640,"height":400,)"
-                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":2}]})");
-    config.close();
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-    env.insert(QStringLiteral("LVX_HIGH_RESOLUTION_RUN"), QStringLiteral("1"));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("/proc/self/exe"),
-              {QStringLiteral("--gtest_filter=ShowWindowOnAHighResolutionScreen.OnePicturePixelLandsOnOneScreenPixel")});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QByteArray out = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    const test::ChildRun run = test::runOnScreen(QSize(640, 400), 2, "LVX_HIGH_RESOLUTION_RUN", QStringLiteral("ShowWindowOnAHighResolutionScreen.OnePicturePixelLandsOnOneScreenPixel"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
     return;
   }
   test::ensureQApplication();

@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -352,24 +351,10 @@ TEST_F(ViewerBrowse, ViewMenuNamesTheKeys) {
 TEST(ViewerOnAScreen1280x800, ALargePhotoOpensFittedIntoTheWindowTheSizingRulesGive) {
   if (qEnvironmentVariableIsEmpty("LVX_SCREEN_1280_RUN")) {
     test::ensureQApplication();
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("screen.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,)"
-                 R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    config.close();
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-    env.insert(QStringLiteral("LVX_SCREEN_1280_RUN"), QStringLiteral("1"));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("/proc/self/exe"),
-              {QStringLiteral("--gtest_filter=ViewerOnAScreen1280x800.*")});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QByteArray out = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    const test::ChildRun run = test::runOnScreen(QSize(1280, 800), 1, "LVX_SCREEN_1280_RUN", QStringLiteral("ViewerOnAScreen1280x800.*"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
     return;
   }
   test::ensureQApplication();
