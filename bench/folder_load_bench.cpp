@@ -27,7 +27,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
-#include "support/quiet_browser.h"
+#include "support/bench_browser.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -61,59 +61,12 @@ using namespace lvx;
 using lvx::bench::median;
 using lvx::bench::seconds;
 
-struct FixedTree : IFolderTree {
-  QString folder;
-  QString selectedFolder() const override { return folder; }
-  void selectFolder(const QString& p) override { folder = p; }
-  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
-};
-
-struct QuietPrompts : IPrompts {
-  int shown = 0;
-  void showMessage(const QString&) override { ++shown; }
-  void showError(const QString&) override { ++shown; }
-};
-
-struct NullView : IImageView {
-  void clear() override {}
-  void setBackgroundWhite() override {}
-  void setImage(const QImage&) override {}
-  QImage image() const override { return {}; }
-  QSize viewSize() const override { return {182, 143}; }
-};
-
-// The main window's logic with real controls (never shown).
-struct Browser {
-  explicit Browser(const QString& folder) : programFolder(folder) {
-    lists.create();
-    catalog::openCatalogAtStartup(table, programFolder);
-  }
-  ~Browser() { table.close(); }
-  QString programFolder;
-  MainState state;
-  ProcessLists lists;
-  settings::SettingsStore settings;
-  catalog::CatalogTable table;
-  image::WorkImage work;
-  FixedTree tree;
-  widgets::ThumbGridView grid;
-  NullView preview;
-  widgets::StatusBarPanels status;
-  widgets::ProgressBarControl progress;
-  widgets::QtMessagePump pump;
-  QuietPrompts prompts;
-  bench::QuietBrowserWindow window;
-  BrowserCommands browser{state, lists, table, work, settings,
-                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
-                                       window, window, window, window, window},
-                          programFolder};
-  FolderLoader& loader = browser.Loader;
-
+// The main window's logic with real controls (never shown), timed.
+struct Browser : bench::BenchBrowser {
+  using BenchBrowser::BenchBrowser;
   double load(const QString& folder) {
-    tree.folder = folder;
     const auto t0 = Clock::now();
-    loader.selectionChanging();
-    loader.selectionChanged();
+    select(folder);
     return seconds(t0, Clock::now());
   }
 };

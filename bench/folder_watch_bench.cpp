@@ -16,7 +16,7 @@
 #include "platform/widgets/status_bar_panels.h"
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/bench_support.h"
-#include "support/quiet_browser.h"
+#include "support/bench_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,43 +36,17 @@ using lvx::bench::Clock;
 using lvx::bench::median;
 using lvx::bench::seconds;
 
-struct FixedTree : IFolderTree {
-  QString folder;
-  QString selectedFolder() const override { return folder; }
-  void selectFolder(const QString& p) override { folder = p; }
-  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
-};
-
-struct QuietPrompts : IPrompts {
-  void showMessage(const QString&) override {}
-  void showError(const QString&) override {}
-};
-
-struct NullView : IImageView {
-  void clear() override {}
-  void setBackgroundWhite() override {}
-  void setImage(const QImage&) override {}
-  QImage image() const override { return {}; }
-  QSize viewSize() const override { return {182, 143}; }
-};
-
-// The main window's logic with real controls and a shown grid.
-struct Browser {
-  explicit Browser(const QString& folder) : programFolder(folder) {
-    lists.create();
-    catalog::openCatalogAtStartup(table, programFolder);
+// The main window's logic with real controls, a shown grid and the folder
+// watched.
+struct Browser : bench::BenchBrowser {
+  explicit Browser(const QString& folder) : BenchBrowser(folder, /*watchFolders=*/true) {
     grid.resize(1200, 800);
     grid.show();
     QObject::connect(&grid, &widgets::ThumbGridView::imageDraw,
                      [this](int idx, int, int, QPainter*) { lastPainted = std::max(lastPainted, idx); });
   }
-  ~Browser() { table.close(); }
 
-  void load(const QString& folder) {
-    tree.folder = folder;
-    loader.selectionChanging();
-    loader.selectionChanged();
-  }
+  void load(const QString& folder) { select(folder); }
   // Serves messages until `count` cells are there, then shows the last one
   // and serves messages until it is painted.
   bool untilLastCellPainted(int count) {
@@ -87,26 +61,6 @@ struct Browser {
     return lastPainted == count - 1;
   }
 
-  QString programFolder;
-  MainState state;
-  ProcessLists lists;
-  settings::SettingsStore settings;
-  catalog::CatalogTable table;
-  image::WorkImage work;
-  FixedTree tree;
-  widgets::ThumbGridView grid;
-  NullView preview;
-  widgets::StatusBarPanels status;
-  widgets::ProgressBarControl progress;
-  widgets::QtMessagePump pump;
-  QuietPrompts prompts;
-  bench::QuietBrowserWindow window;
-  InotifyFolderWatcher watcher;
-  BrowserCommands browser{state, lists, table, work, settings,
-                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
-                                       window, window, window, window, watcher},
-                          programFolder};
-  FolderLoader& loader = browser.Loader;
   int lastPainted = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/image/exif_date.h"
 
+#include "platform/image/tiff.h"
+
 #include <QDateTime>
 
 namespace lvx::image {
@@ -9,95 +11,23 @@ constexpr std::uint16_t kDateTime = 0x0132;
 constexpr std::uint16_t kExifDirectory = 0x8769;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
-constexpr std::uint16_t kAscii = 2;
-constexpr std::uint16_t kLong = 4;
-constexpr std::size_t kMaxEntries = 1000;
 // A TIFF file's EXIF data lies near its start; a directory further on is not looked for.
 constexpr std::size_t kTiffReadBytes = 1 << 20;
+constexpr std::size_t kDateLength = 19;
 
 // "YYYY:MM:DD HH:MM:SS", local time; nullopt for blanks and nonsense.
 std::optional<std::int64_t> parseExifDate(std::span<const std::uint8_t> text) {
-  if (text.size() < 19) return std::nullopt;
-  const QString s = QString::fromLatin1(reinterpret_cast<const char*>(text.data()), 19);
+  if (text.size() < kDateLength) return std::nullopt;
+  const QString s = QString::fromLatin1(reinterpret_cast<const char*>(text.data()), kDateLength);
   const QDateTime when = QDateTime::fromString(s, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
   if (!when.isValid() || when.date().year() < 1800) return std::nullopt;
   return when.toSecsSinceEpoch();
 }
 
-class TiffWalk {
- public:
-  explicit TiffWalk(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::optional<std::int64_t> dateTaken() {
-    ByteCursor c(bytes_);
-    if (c.matches({'I', 'I'})) {
-      c.setByteOrder(ByteOrder::LittleEndian);
-    } else if (c.matches({'M', 'M'})) {
-      c.setByteOrder(ByteOrder::BigEndian);
-    } else {
-      return std::nullopt;
-    }
-    order_ = c.byteOrder();
-    c.skip(2);
-    if (c.u16() != 42) return std::nullopt;
-    const std::uint32_t first = c.u32();
-    if (c.failed()) return std::nullopt;
-
-    std::optional<std::int64_t> main, original, digitized;
-    std::optional<std::uint32_t> exif;
-    walk(first, [&](std::uint16_t tag, ByteCursor& entry) {
-      if (tag == kDateTime) main = ascii(entry);
-      if (tag == kExifDirectory) exif = longValue(entry);
-    });
-    if (exif && *exif != first) {
-      walk(*exif, [&](std::uint16_t tag, ByteCursor& entry) {
-        if (tag == kDateTimeOriginal) original = ascii(entry);
-        if (tag == kDateTimeDigitized) digitized = ascii(entry);
-      });
-    }
-    if (original) return original;
-    if (digitized) return digitized;
-    return main;
-  }
-
- private:
-  // Calls `visit` with a cursor at each 12-byte entry's type field.
-  template <class Visit>
-  void walk(std::uint32_t offset, Visit visit) {
-    ByteCursor c(bytes_, order_);
-    if (!c.seek(offset)) return;
-    const std::uint16_t count = c.u16();
-    if (c.failed() || count > kMaxEntries) return;
-    for (std::uint16_t i = 0; i < count; ++i) {
-      ByteCursor entry = c.at(c.position(), 12);
-      if (!c.skip(12)) return;
-      const std::uint16_t tag = entry.u16();
-      visit(tag, entry);
-    }
-  }
-
-  std::optional<std::int64_t> ascii(ByteCursor entry) const {
-    if (entry.u16() != kAscii) return std::nullopt;
-    const std::uint32_t count = entry.u32();
-    if (entry.failed() || count < 19) return std::nullopt;  // too short for a date (and never inline)
-    const std::uint32_t at = entry.u32();
-    const ByteCursor text = ByteCursor(bytes_, order_).at(at, 19);
-    if (text.failed()) return std::nullopt;
-    ByteCursor t = text;
-    return parseExifDate(t.take(19));
-  }
-
-  std::optional<std::uint32_t> longValue(ByteCursor entry) const {
-    const std::uint16_t type = entry.u16();
-    const std::uint32_t count = entry.u32();
-    const std::uint32_t value = entry.u32();
-    if (entry.failed() || type != kLong || count != 1) return std::nullopt;
-    return value;
-  }
-
-  std::span<const std::uint8_t> bytes_;
-  ByteOrder order_ = ByteOrder::LittleEndian;
-};
+std::optional<std::int64_t> dateOf(ByteSource& source, const tiff::Directory& d, std::uint16_t tag) {
+  const auto text = d.asciiPrefix(source, tag, kDateLength);
+  return text ? parseExifDate(*text) : std::nullopt;
+}
 
 // The TIFF structure of a JPEG file's first EXIF block, within the head.
 std::span<const std::uint8_t> jpegExifBlock(std::span<const std::uint8_t> head) {
@@ -122,7 +52,18 @@ std::span<const std::uint8_t> jpegExifBlock(std::span<const std::uint8_t> head) 
 
 }  // namespace
 
-std::optional<std::int64_t> dateTakenFromTiff(std::span<const std::uint8_t> tiff) { return TiffWalk(tiff).dateTaken(); }
+std::optional<std::int64_t> dateTakenFromTiff(std::span<const std::uint8_t> tiff) {
+  MemoryBytes source(tiff);
+  const auto first = tiff::Directory::first(source);
+  if (!first) return std::nullopt;
+  if (const auto exifAt = first->value(source, kExifDirectory)) {
+    if (const auto exif = first->at(source, *exifAt)) {
+      if (auto original = dateOf(source, *exif, kDateTimeOriginal)) return original;
+      if (auto digitized = dateOf(source, *exif, kDateTimeDigitized)) return digitized;
+    }
+  }
+  return dateOf(source, *first, kDateTime);
+}
 
 std::optional<std::int64_t> dateTaken(ByteSource& source) {
   const auto head = source.read(0, kHeadBytes);

@@ -78,6 +78,20 @@ Outcome<Directory> Directory::first(ByteSource& source) {
     }
     if (c.failed() || offset < 8) return Result::failure(malformed());
   }
+  return std::move(d).readAt(source, offset);
+}
+
+Outcome<Directory> Directory::at(ByteSource& source, std::uint64_t offset) const {
+  Directory d;
+  d.order_ = order_;
+  d.big_ = big_;
+  if (offset < 8) return Outcome<Directory>::failure(malformed());
+  return std::move(d).readAt(source, offset);
+}
+
+Outcome<Directory> Directory::readAt(ByteSource& source, std::uint64_t offset) && {
+  using Result = Outcome<Directory>;
+  Directory& d = *this;
   std::uint64_t count = 0;
   {
     ByteCursor c(source.read(offset, d.big_ ? 8 : 2), d.order_);
@@ -143,6 +157,18 @@ std::optional<std::uint16_t> Directory::inlineShort(std::uint16_t tag) const {
   const Entry* e = find(tag);
   if (!e || e->type != 3 || e->count != 1) return std::nullopt;
   return ByteCursor(std::span<const std::uint8_t>(e->field, 2), order_).u16();
+}
+
+std::optional<std::span<const std::uint8_t>> Directory::asciiPrefix(ByteSource& source, std::uint16_t tag,
+                                                                     std::size_t length) const {
+  const Entry* e = find(tag);
+  const std::size_t inlineBytes = big_ ? 8 : 4;
+  if (!e || e->type != 2 || e->count < length || length <= inlineBytes) return std::nullopt;
+  ByteCursor where(std::span<const std::uint8_t>(e->field, inlineBytes), order_);
+  const std::uint64_t offset = big_ ? where.u64() : where.u32();
+  const auto bytes = source.read(offset, length);
+  if (bytes.size() != length) return std::nullopt;
+  return bytes;
 }
 
 // --- header ----------------------------------------------------------------------

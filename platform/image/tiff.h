@@ -19,6 +19,8 @@ bool sniff(std::span<const std::uint8_t> bytes);
 class Directory {
  public:
   static Outcome<Directory> first(ByteSource& source);
+  // The directory at `offset` of the same file (an EXIF sub-directory).
+  Outcome<Directory> at(ByteSource& source, std::uint64_t offset) const;
 
   bool has(std::uint16_t tag) const { return find(tag) != nullptr; }
   // The number of values of a tag (0 when absent).
@@ -28,6 +30,10 @@ class Directory {
   std::optional<std::uint64_t> value(ByteSource& source, std::uint16_t tag, std::uint64_t index = 0) const;
   // Value 0 of a SHORT tag stored in the entry itself, as EXIF orientation is.
   std::optional<std::uint16_t> inlineShort(std::uint16_t tag) const;
+  // The first `length` bytes of an ASCII tag with at least that many values
+  // stored outside the entry; nullopt when absent, shorter or unreadable.
+  std::optional<std::span<const std::uint8_t>> asciiPrefix(ByteSource& source, std::uint16_t tag,
+                                                          std::size_t length) const;
 
  private:
   struct Entry {
@@ -37,6 +43,8 @@ class Directory {
     std::uint8_t field[8] = {};  // the values, or where they lie
   };
   const Entry* find(std::uint16_t tag) const;
+  // Reads the entries of the directory at `offset`.
+  Outcome<Directory> readAt(ByteSource& source, std::uint64_t offset) &&;
 
   std::vector<Entry> entries_;
   ByteOrder order_ = ByteOrder::LittleEndian;

@@ -1,0 +1,82 @@
+#pragma once
+// The browser as the main window builds it, with real controls and quiet
+// dialogs: what the folder benchmarks drive.
+
+#include "browser/browser_commands.h"
+#include "catalog/catalog_table.h"
+#include "platform/folder_watcher.h"
+#include "platform/widgets/progress_bar_control.h"
+#include "platform/widgets/qt_message_pump.h"
+#include "platform/widgets/status_bar_panels.h"
+#include "platform/widgets/thumb_grid_view.h"
+#include "support/quiet_browser.h"
+
+#include <memory>
+
+namespace lvx::bench {
+
+struct FixedTree : IFolderTree {
+  QString folder;
+  QString selectedFolder() const override { return folder; }
+  void selectFolder(const QString& p) override { folder = p; }
+  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
+};
+
+// Counts the messages a run would have shown.
+struct QuietPrompts : IPrompts {
+  int shown = 0;
+  void showMessage(const QString&) override { ++shown; }
+  void showError(const QString&) override { ++shown; }
+};
+
+struct NullView : IImageView {
+  void clear() override {}
+  void setBackgroundWhite() override {}
+  void setImage(const QImage&) override {}
+  QImage image() const override { return {}; }
+  QSize viewSize() const override { return {182, 143}; }
+};
+
+struct BenchBrowser {
+  // With `watchFolders`, the shown folder is watched with inotify, as in the
+  // program; otherwise nothing is watched.
+  explicit BenchBrowser(const QString& folder, bool watchFolders = false)
+      : programFolder(folder), inotify(watchFolders ? std::make_unique<InotifyFolderWatcher>() : nullptr) {
+    lists.create();
+    catalog::openCatalogAtStartup(table, programFolder);
+  }
+  ~BenchBrowser() { table.close(); }
+  BenchBrowser(const BenchBrowser&) = delete;
+  BenchBrowser& operator=(const BenchBrowser&) = delete;
+
+  QString programFolder;
+  MainState state;
+  ProcessLists lists;
+  settings::SettingsStore settings;
+  catalog::CatalogTable table;
+  image::WorkImage work;
+  FixedTree tree;
+  widgets::ThumbGridView grid;
+  NullView preview;
+  widgets::StatusBarPanels status;
+  widgets::ProgressBarControl progress;
+  widgets::QtMessagePump pump;
+  QuietPrompts prompts;
+  QuietBrowserWindow window;
+  std::unique_ptr<InotifyFolderWatcher> inotify;
+  BrowserCommands browser{state, lists, table, work, settings,
+                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
+                                       window, window, window, window,
+                                       inotify ? static_cast<IFolderWatcher&>(*inotify) : window},
+                          programFolder};
+  FolderLoader& loader = browser.Loader;
+
+  // Selects `folder` in the tree: the folder load runs.
+  void select(const QString& folder) {
+    tree.folder = folder;
+    loader.selectionChanging();
+    loader.selectionChanged();
+  }
+};
+
+}  // namespace lvx::bench
