@@ -27,18 +27,21 @@ namespace {
 // width, else full size (see ThumbnailBuilder::loadJpegForThumbnail).
 bool quarterFor(const image::Params& p, int thumbWidth) { return (p.width + 3) / 4 >= thumbWidth; }
 
-bool fitsAhead(const image::Params& p, bool quarter) {
-  const std::int64_t w = quarter ? (p.width + 3) / 4 : p.width;
-  const std::int64_t h = quarter ? (p.height + 3) / 4 : p.height;
-  return w > 0 && h > 0 && w * h <= ThumbnailPipeline::kMaxPixelsAhead;
-}
-
 // Decodes a JPEG as the builders will; false when the loop does it itself.
-bool decodeJpeg(image::WorkImage& work, const QString& path, const image::Params& p, int thumbWidth) {
+bool decodeJpeg(image::WorkImage& work, const QString& path, const image::Params& p, int thumbWidth,
+                const ThumbnailPipeline::Hold& hold) {
   const bool quarter = quarterFor(p, thumbWidth);
-  if (!fitsAhead(p, quarter)) return false;
+  if (!hold(quarter ? QSize((p.width + 3) / 4, (p.height + 3) / 4) : QSize(p.width, p.height))) return false;
   work.setJpegScale(quarter ? JpegScale::Quarter : JpegScale::Full);
   return work.loadFromFile(path, Format::Jpeg).ok;
+}
+
+// Another format, decoded whole: by the decoder of `format`, or by the
+// extension's when it is Unknown (as Scan Directory decodes).
+bool decodeWhole(image::WorkImage& work, const QString& path, const image::Params& p,
+                 const ThumbnailPipeline::Hold& hold, Format format) {
+  if (!hold(QSize(p.width, p.height))) return false;
+  return (format == Format::Unknown ? work.loadFromFile(path) : work.loadFromFile(path, format)).ok;
 }
 
 // As ThumbnailBuilder::resampleToThumbnail: one resample to thumbnailSize().
@@ -59,12 +62,12 @@ void encodeThumbnail(image::WorkImage& work, const ThumbSettings& s) {
 }  // namespace
 
 ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s) {
-  return [s](image::WorkImage& work, const QString& path) {
+  return [s](image::WorkImage& work, const QString& path, const ThumbnailPipeline::Hold& hold) {
     work.setJpegScale(JpegScale::Full);
     const image::Params p = work.paramsFromFile(path);
     switch (p.format) {
       case Format::Jpeg:
-        if (!decodeJpeg(work, path, p, s.width)) return;
+        if (!decodeJpeg(work, path, p, s.width, hold)) return;
         resampleToThumbnail(work, s.width);
         break;
       case Format::Unknown:  // a message on the window thread
@@ -73,10 +76,10 @@ ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s) {
         return;
       case Format::Ico:
       case Format::Cur:
-        if (!fitsAhead(p, false) || !work.loadFromFile(path, p.format)) return;
+        if (!decodeWhole(work, path, p, hold, p.format)) return;
         break;
       default:
-        if (!fitsAhead(p, false) || !work.loadFromFile(path, p.format)) return;
+        if (!decodeWhole(work, path, p, hold, p.format)) return;
         if (work.width() >= s.width) resampleToThumbnail(work, s.width);
         break;
     }
@@ -85,14 +88,14 @@ ThumbnailPipeline::Recipe folderLoadRecipe(const ThumbSettings& s) {
 }
 
 ThumbnailPipeline::Recipe scanRecipe(const ThumbSettings& s) {
-  return [s](image::WorkImage& work, const QString& path) {
+  return [s](image::WorkImage& work, const QString& path, const ThumbnailPipeline::Hold& hold) {
     work.setJpegScale(JpegScale::Full);
     const image::Params p = work.paramsFromFile(path);
     if (p.format == Format::Jpeg) {
-      if (!decodeJpeg(work, path, p, s.width)) return;
+      if (!decodeJpeg(work, path, p, s.width, hold)) return;
     } else if (p.format == Format::Unknown || p.format == Format::Wmf || p.format == Format::Emf) {
       return;
-    } else if (!fitsAhead(p, false) || !work.loadFromFile(path)) {
+    } else if (!decodeWhole(work, path, p, hold, Format::Unknown)) {
       return;
     }
     if (work.width() > s.width && work.height() > s.height) resampleToThumbnail(work, s.width);

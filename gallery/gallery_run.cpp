@@ -403,14 +403,14 @@ bool GalleryRun::pageStep(const QString& output, int quality) {
       lists_.GalleryList->isEmpty() ? QString() : splitPath(names_.picture(0).thumbnail).extension;
   const image::Format thumbnailFormat = image::writeFormatForExtension(thumbnailExtension);
   const std::unique_ptr<ThumbnailPipeline> ahead = ThumbnailPipeline::create(
-      settings_, [=](image::WorkImage& work, const QString& entry) {
+      settings_, [=](image::WorkImage& work, const QString& entry, const ThumbnailPipeline::Hold& hold) {
         work.setJpegScale(JpegScale::Full);
         const image::Params p = work.paramsFromFile(entry);
         if (p.width <= 0 || p.height <= 0 || p.format == Format::Wmf || p.format == Format::Emf) return;
         const QSize target = thumbnailSize(p.format, p.width, p.height, limitWidth, limitHeight, keepAspect);
         const JpegScale scale = thumbnailScale(p, target);
         const QSize loaded = scale == JpegScale::Quarter ? sizeAsLoaded(p.format, p.width, p.height) : QSize(p.width, p.height);
-        if (std::int64_t(loaded.width()) * loaded.height() > ThumbnailPipeline::kMaxPixelsAhead) return;
+        if (!hold(loaded)) return;
         work.setJpegScale(scale);
         if (!work.loadFromFile(entry)) return;
         work.resample(target.width(), target.height());

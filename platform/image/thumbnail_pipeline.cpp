@@ -59,11 +59,18 @@ int thumbnailThreads(const settings::SettingsStore& settings) {
 
 void setCoresForTests(int cores) { coresForTests.store(cores); }
 
+// What a picture's thumbnails and encoded bytes may add to its decode, held
+// for it until its own size as made is known.
+constexpr std::int64_t kMadeAllowance = 1'000'000;
+
 struct ThumbnailPipeline::Item {
   enum class State { Queued, Running, Done };
   QString path;
   State state = State::Queued;
   FileStamp stamp;
+  std::int64_t need = 0;         // bytes it holds as decoded, once a worker has read its header
+  std::int64_t reservation = 0;  // held for it while a worker makes it
+  bool tooLarge = false;         // left to the loop: nothing after it begins before the loop passes it
   struct Decode {
     Format format;
     int denominator;
@@ -84,6 +91,14 @@ struct ThumbnailPipeline::Item {
   std::vector<Decode> decodes;
   std::vector<Resample> resamples;
   std::vector<Encode> encodes;
+
+  std::int64_t bytes() const {
+    std::int64_t n = 0;
+    for (const Decode& d : decodes) n += d.image.sizeInBytes();
+    for (const Resample& r : resamples) n += r.image.sizeInBytes();
+    for (const Encode& e : encodes) n += e.bytes.size();
+    return n;
+  }
 };
 
 // A worker's work image tells it what it did.
@@ -163,6 +178,39 @@ void ThumbnailPipeline::reached(const QString& path) {
   if (at == items_.end()) return;
   // A picture a worker is on finishes into nothing: the worker holds its own reference.
   items_.erase(items_.begin(), at);
+  released();
+}
+
+std::int64_t ThumbnailPipeline::heldLocked() const {
+  std::int64_t n = reserved_;
+  for (const auto& item : items_)
+    if (item->state == Item::State::Done) n += item->bytes();
+  return n;
+}
+
+std::int64_t ThumbnailPipeline::bytesHeld() const {
+  const std::lock_guard lock(mutex_);
+  return heldLocked();
+}
+
+std::int64_t ThumbnailPipeline::mostBytesHeld() const {
+  const std::lock_guard lock(mutex_);
+  return mostHeld_;
+}
+
+void ThumbnailPipeline::released() { changed_.notify_all(); }
+
+std::shared_ptr<ThumbnailPipeline::Item> ThumbnailPipeline::nextToBegin() const {
+  for (const auto& item : items_) {
+    if (item->tooLarge) return nullptr;  // the loop decodes it with nothing ahead beside it
+    if (item->state != Item::State::Queued) continue;
+    // In order: a picture that does not fit yet waits for the loop to take
+    // what is held, or the loop makes it itself.
+    if (item->need == 0) return item;
+    const std::int64_t held = heldLocked();
+    return held == 0 || held + item->need <= kMaxBytesAhead ? item : nullptr;
+  }
+  return nullptr;
 }
 
 ThumbnailPipeline::Taken ThumbnailPipeline::takenInProcess() {
@@ -177,24 +225,35 @@ ThumbnailPipeline::Taken ThumbnailPipeline::taken() const {
 void ThumbnailPipeline::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    std::shared_ptr<Item> item;
-    changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
-      if (stopping_) return true;
-      if (!mayRun()) return false;
-      for (const auto& it : items_)
-        if (it->state == Item::State::Queued) return true;
-      return false;
-    });
+    changed_.wait_for(lock, std::chrono::milliseconds(20),
+                      [&] { return stopping_ || (mayRun() && nextToBegin() != nullptr); });
     if (stopping_) return;
     if (!mayRun()) continue;
-    for (const auto& it : items_)
-      if (it->state == Item::State::Queued) {
-        item = it;
-        break;
-      }
+    const std::shared_ptr<Item> item = nextToBegin();
     if (!item) continue;
     item->state = Item::State::Running;
     lock.unlock();
+
+    bool noRoom = false;
+    const Hold hold = [&](QSize decoded) {
+      const std::int64_t pixels = std::int64_t(std::max(0, decoded.width())) * std::max(0, decoded.height());
+      const std::lock_guard holdLock(mutex_);
+      if (pixels > kMaxPixelsAhead) {
+        item->tooLarge = true;
+        return false;
+      }
+      if (pixels == 0) return false;
+      item->need = pixels * 4 + kMadeAllowance;
+      const std::int64_t held = heldLocked();
+      if (held > 0 && held + item->need > kMaxBytesAhead) {
+        noRoom = true;
+        return false;
+      }
+      reserved_ += item->need;
+      item->reservation = item->need;
+      mostHeld_ = std::max(mostHeld_, held + item->need);
+      return true;
+    };
 
     Item made;
     const FileStamp before = stampOf(item->path);
@@ -202,20 +261,27 @@ void ThumbnailPipeline::work() {
       image::WorkImage work;
       Recorder recorder(made);
       work.setWorkAhead(&recorder);
-      recipe_(work, item->path);
+      recipe_(work, item->path, hold);
       work.setWorkAhead(nullptr);
     }
     // A file changed while it was read is left to the loop.
     const bool same = before.valid && stampOf(item->path) == before;
 
     lock.lock();
-    item->stamp = before;
-    if (same) {
-      item->decodes = std::move(made.decodes);
-      item->resamples = std::move(made.resamples);
-      item->encodes = std::move(made.encodes);
+    reserved_ -= item->reservation;
+    item->reservation = 0;
+    if (noRoom) {
+      item->state = Item::State::Queued;  // begun again when there is room, unless the loop comes first
+    } else {
+      item->stamp = before;
+      if (same) {
+        item->decodes = std::move(made.decodes);
+        item->resamples = std::move(made.resamples);
+        item->encodes = std::move(made.encodes);
+      }
+      item->state = Item::State::Done;
     }
-    item->state = Item::State::Done;
+    mostHeld_ = std::max(mostHeld_, heldLocked());
     changed_.notify_all();
   }
 }
@@ -229,9 +295,11 @@ bool ThumbnailPipeline::takeDecoded(const QString& path, Format format, int deno
   if (item->state == Item::State::Queued) {
     // Not begun: the loop decodes it at once rather than wait for a worker.
     items_.erase(at);
+    released();
     return false;
   }
-  const auto over = [&] { return item->state == Item::State::Done || stopping_; };
+  // A worker that found no room for it hands it back to the queue: then the loop makes it.
+  const auto over = [&] { return item->state != Item::State::Running || stopping_; };
   if (!interrupt) {
     changed_.wait(lock, over);
   } else {
@@ -245,11 +313,18 @@ bool ThumbnailPipeline::takeDecoded(const QString& path, Format format, int deno
       if (stop) return false;
     }
   }
+  if (item->state == Item::State::Queued) {
+    const auto again = std::find(items_.begin(), items_.end(), item);
+    if (again != items_.end()) items_.erase(again);
+    released();
+    return false;
+  }
   if (item->state != Item::State::Done) return false;
   if (!(stampOf(path) == item->stamp)) {  // changed since: the loop decodes it as it is now
     item->decodes.clear();
     item->resamples.clear();
     item->encodes.clear();
+    released();
     return false;
   }
   for (auto d = item->decodes.begin(); d != item->decodes.end(); ++d) {
@@ -259,6 +334,7 @@ bool ThumbnailPipeline::takeDecoded(const QString& path, Format format, int deno
     item->decodes.erase(d);
     ++taken_.decodes;
     ++decodesTaken;
+    released();
     return true;
   }
   return false;
@@ -275,6 +351,7 @@ bool ThumbnailPipeline::takeResampled(const QImage& from, QSize size, QImage* re
       item->resamples.erase(r);
       ++taken_.resamples;
       ++resamplesTaken;
+      released();
       return true;
     }
   }
@@ -294,6 +371,7 @@ bool ThumbnailPipeline::takeEncoded(const QImage& image, Format format, int qual
       ++taken_.encodes;
       ++encodesTaken;
       items_.erase(it);  // the picture's last step
+      released();
       return true;
     }
   }

@@ -33,15 +33,24 @@ void setCoresForTests(int cores);
 
 class ThumbnailPipeline final : public image::WorkAhead {
  public:
+  // Before it decodes, a recipe asks to hold the picture at the size it will
+  // decode it. False: the loop makes this one itself, and the recipe stops.
+  using Hold = std::function<bool(QSize decoded)>;
   // What a worker does for one picture, in a work image of its own (JPEG at
   // full size, quality 75): the decodes, resamples and encodes the loop will
-  // ask for when it comes to the picture. It may leave out whatever it likes
-  // (a picture too large to hold ahead): the loop then does that itself.
-  using Recipe = std::function<void(image::WorkImage& work, const QString& path)>;
+  // ask for when it comes to the picture. It may leave out whatever it likes:
+  // the loop then does that itself.
+  using Recipe = std::function<void(image::WorkImage& work, const QString& path, const Hold& hold)>;
 
   // Pictures larger than this (pixels as decoded) are left to the loop: the
   // pictures held ahead stay small, and a large one is never held twice.
+  // Nothing after such a picture is begun until the loop has passed it, so
+  // the loop decodes it with nothing held ahead beside it.
   static constexpr std::int64_t kMaxPixelsAhead = 16'000'000;
+  // What all pictures made ahead may hold at once (4 bytes a pixel as
+  // decoded, and their thumbnails), whatever the number of cores. A picture
+  // that does not fit beside the others waits, or the loop makes it.
+  static constexpr std::int64_t kMaxBytesAhead = 96'000'000;
 
   // `threads` workers; at most `depth` pictures ahead of the loop.
   ThumbnailPipeline(int threads, int depth, Recipe recipe);
@@ -63,6 +72,11 @@ class ThumbnailPipeline final : public image::WorkAhead {
   bool isReady(const QString& path) const;
   // The loop has come to `path`: what was named before it will not be asked for.
   void reached(const QString& path);
+
+  // What the pictures made ahead hold now (tests and benchmarks).
+  std::int64_t bytesHeld() const;
+  // The most they held at any time.
+  std::int64_t mostBytesHeld() const;
 
   // How many decodes, resamples and encodes a loop took from the workers.
   struct Taken {
@@ -89,6 +103,12 @@ class ThumbnailPipeline final : public image::WorkAhead {
   // Whether this pipeline's workers may start a picture: a loop nested inside
   // this one's message serving has the cores until it ends.
   bool mayRun() const;
+  // The next picture a worker may begin, or null (mutex_ held).
+  std::shared_ptr<Item> nextToBegin() const;
+  // What the pictures held ahead and those being made take (mutex_ held).
+  std::int64_t heldLocked() const;
+  // After something held was taken or dropped (mutex_ held).
+  void released();
 
   const int depth_;
   const Recipe recipe_;
@@ -99,6 +119,8 @@ class ThumbnailPipeline final : public image::WorkAhead {
   std::deque<std::shared_ptr<Item>> items_;  // in the order named
   bool stopping_ = false;
   Taken taken_;
+  std::int64_t reserved_ = 0;  // pictures being made, at their size as decoded
+  std::int64_t mostHeld_ = 0;
   std::vector<std::thread> workers_;
 };
 

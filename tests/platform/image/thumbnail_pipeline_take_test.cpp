@@ -42,7 +42,7 @@ TEST(ThumbnailPipelineTake, ATakenDecodeHasTheBudgetOfTheWindowThreadsOwnDecode)
     ASSERT_TRUE(own.loadFromFile(path).ok);
 
     std::atomic<bool> done{false};
-    ThumbnailPipeline pipeline(1, 1, [&](WorkImage& work, const QString& p) {
+    ThumbnailPipeline pipeline(1, 1, [&](WorkImage& work, const QString& p, const ThumbnailPipeline::Hold&) {
       work.loadFromFile(p);
       done = true;
     });
@@ -63,7 +63,7 @@ TEST(ThumbnailPipelineTake, AWaitForALargePictureAWorkerIsOnStopsWhenTheInterrup
   test::Sandbox box;
   const QString path = writeJpeg(box, "large.jpg", 2000, 2000);  // 4 megapixels: its decode asks the interrupt
   std::atomic<bool> started{false}, release{false};
-  ThumbnailPipeline pipeline(1, 1, [&](WorkImage& work, const QString& p) {
+  ThumbnailPipeline pipeline(1, 1, [&](WorkImage& work, const QString& p, const ThumbnailPipeline::Hold&) {
     started = true;
     while (!release) std::this_thread::sleep_for(1ms);
     work.loadFromFile(p);
