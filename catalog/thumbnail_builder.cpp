@@ -138,16 +138,19 @@ bool ThumbnailBuilder::saveThumbnail(const QString& thumbPath, int quality) {
   return saved.ok;
 }
 
-void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
-  BuildState& st = state_;
-  st.ThumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
+void ThumbnailBuilder::writeThumbnail(catalog::Record& rec, const QString& path, const QString& thumbPath, int quality,
+                                      int thumbWidth) {
+  state_.ThumbPath = thumbPath;
   limitSize(thumbWidth);
-  saveThumbnail(st.ThumbPath, quality);
-  catalog::Record& rec = table_.current();
-  rec.Filestore = st.ThumbPath;
-  if (query) queryFile(path);
+  saveThumbnail(thumbPath, quality);
+  rec.Filestore = thumbPath;
   noteTaken(rec, path);
   rec.Filename = path;
+}
+
+void ThumbnailBuilder::commonEnding(const QString& path, int quality, int thumbWidth, bool query) {
+  writeThumbnail(table_.current(), path, catalog::thumbnailPathFor(programFolder_, path, true), quality, thumbWidth);
+  if (query) queryFile(path);
 }
 
 void ThumbnailBuilder::tellCatalogNotice() {
@@ -275,16 +278,12 @@ bool ThumbnailBuilder::refreshCurrentRecord(const QString& path, const ThumbSett
   QString thumbPath = rec.Filestore;
   if (thumbPath.isEmpty() || !fileExists(thumbPath))
     thumbPath = catalog::thumbnailPathFor(programFolder_, path, true);
-  state_.ThumbPath = thumbPath;
-  limitSize(s.width);
-  saveThumbnail(thumbPath, s.quality);
-  rec.Filestore = thumbPath;
+  writeThumbnail(rec, path, thumbPath, s.quality, s.width);
   rec.Filesize = listed.size;
   int date = 0, time = 0;
   packTimestamp(static_cast<std::time_t>(listed.mtime), &date, &time);
   rec.Date = date;
   rec.Time = time;
-  noteTaken(rec, path);
   return true;
 }
 
@@ -377,13 +376,8 @@ void ThumbnailBuilder::UpDateThumbNail(const QString& path) {
     QString thumbPath = rec.Filestore;
     if (thumbPath.isEmpty()) thumbPath = catalog::thumbnailPathFor(programFolder_, path, false);
     forceDirectories(splitPath(thumbPath).folder());
-    state_.ThumbPath = thumbPath;
-    limitSize(thumbWidth);
-    saveThumbnail(thumbPath, quality);
-    rec.Filestore = thumbPath;
+    writeThumbnail(rec, path, thumbPath, quality, thumbWidth);
     queryFile(path);
-    noteTaken(rec, path);
-    rec.Filename = path;
     // A shown picture that had no cell (its thumbnail was missing) gets one now.
     if (shown_.holds(path) && !shown_.replace(path, rec.Filestore, oldSize, state_.FileInfo.size))
       shown_.insertSorted(path, rec.Filestore, state_.FileInfo.size);

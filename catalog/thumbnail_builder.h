@@ -115,8 +115,15 @@ class ThumbnailBuilder {
   // Keeps both sides of the thumbnail within kMaxSideInWidths thumbnail
   // widths (a 60 x 70000 strip, a 70000 x 60 panorama), keeping the aspect.
   void limitSize(int thumbWidth);
-  // Writes the thumbnail file and the record's fields (steps shared by all builders).
   bool saveThumbnail(const QString& thumbPath, int quality);
+  // The ending every build shares: the work image, kept within the size
+  // limit, is written as the thumbnail file `thumbPath`, and the record names
+  // that file, the picture and its date taken. The file's size and times are
+  // the caller's to note.
+  void writeThumbnail(catalog::Record& rec, const QString& path, const QString& thumbPath, int quality,
+                      int thumbWidth);
+  // A new record's ending: the thumbnail where the thumbnail rule puts it,
+  // and (`queryFile`) the file's size and times.
   void commonEnding(const QString& path, int quality, int thumbWidth, bool queryFile = true);
   // The directory query; false when the picture is not there.
   bool queryFile(const QString& path);
