@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace lvx {
 
 int packedTime(const std::tm& t) { return t.tm_hour * 2048 + t.tm_min * 32 + t.tm_sec / 2; }
@@ -139,6 +143,9 @@ ListedFile listed(const char* name, const struct stat& st) {
   return f;
 }
 
+// Folders with fewer names than two of these are looked at on one core.
+constexpr std::size_t kNamesPerShare = 2048;
+
 }  // namespace
 
 std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
@@ -152,17 +159,42 @@ std::vector<ListedFile> listFolder(const QString& folder, const QString& mask) {
     ::close(dfd);
     return out;
   }
+  std::vector<std::string> matching;
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;  // hidden files, "." and ".."
     if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
     if (!names.matches(e->d_name)) continue;
-    struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back(listed(e->d_name, st));
+    matching.emplace_back(e->d_name);
   }
+
+  // A large folder is looked at on several cores: each takes a share of the
+  // names, reads their facts and sorts them; the shares are merged after.
+  const auto byName = [](const ListedFile& a, const ListedFile& b) { return lessIgnoringCase(a.name, b.name); };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t shares = std::clamp<std::size_t>(matching.size() / kNamesPerShare, 1, std::min<std::size_t>(cores, 4));
+  std::vector<std::vector<ListedFile>> part(shares);
+  const auto look = [&](std::size_t k) {
+    const std::size_t from = matching.size() * k / shares, to = matching.size() * (k + 1) / shares;
+    part[k].reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+      struct stat st {};
+      if (::fstatat(dfd, matching[i].c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      part[k].push_back(listed(matching[i].c_str(), st));
+    }
+    std::sort(part[k].begin(), part[k].end(), byName);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 1; k < shares; ++k) helpers.emplace_back(look, k);
+  look(0);
+  for (std::thread& t : helpers) t.join();
   ::closedir(dir);
-  std::sort(out.begin(), out.end(),
-            [](const ListedFile& a, const ListedFile& b) { return lessIgnoringCase(a.name, b.name); });
+
+  out = std::move(part[0]);
+  for (std::size_t k = 1; k < shares; ++k) {
+    const auto middle = static_cast<std::ptrdiff_t>(out.size());
+    out.insert(out.end(), std::make_move_iterator(part[k].begin()), std::make_move_iterator(part[k].end()));
+    std::inplace_merge(out.begin(), out.begin() + middle, out.end(), byName);
+  }
   return out;
 }
 

@@ -68,5 +68,31 @@ TEST(ListFolder, MatchesMaskPatternsIgnoringCaseAndListsOnlyVisibleRegularFiles)
   EXPECT_TRUE(listFolder(box.path() + QStringLiteral("missing/"), QStringLiteral("*.jpg")).empty());
 }
 
+TEST(ListFolder, ALargeFolderListedInSharesIsOneListSortedByNameWithEachFilesFacts) {
+  test::Sandbox box;
+  // Enough names to be looked at in several shares, in an order and letter
+  // case that no share's sort alone would put right; some are not pictures,
+  // one is a folder with a picture's name.
+  std::vector<QString> expected;
+  for (int i = 0; i < 9000; ++i) {
+    const int n = (i * 7919) % 9000;
+    const QString name = QStringLiteral("%1%2.%3")
+                             .arg(n % 3 == 0 ? QStringLiteral("Pic") : QStringLiteral("pic"))
+                             .arg(n, 5, 10, QLatin1Char('0'))
+                             .arg(n % 10 == 0 ? QStringLiteral("txt") : QStringLiteral("jpg"));
+    box.write(name, QByteArray(n % 50, 'x'));
+    if (n % 10 != 0) expected.push_back(name);
+  }
+  box.mkdir(QStringLiteral("pic99999.jpg"));
+  std::sort(expected.begin(), expected.end(), lessIgnoringCase);
+
+  const std::vector<ListedFile> listed = listFolder(box.path(), QStringLiteral("*.jpg"));
+  ASSERT_EQ(listed.size(), expected.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    ASSERT_EQ(listed[i].name, expected[i]) << i;
+    ASSERT_EQ(listed[i].size, listed[i].name.mid(3, 5).toInt() % 50) << i;
+  }
+}
+
 }  // namespace
 }  // namespace lvx
