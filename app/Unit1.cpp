@@ -64,8 +64,8 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
   Browser = std::make_unique<BrowserCommands>(
       State, Lists, EasyTable1, ImageEnView2, Settings,
       BrowserPorts{*JamShellTree1, *ImageEnMView1, *ImageEnView1, *JfStatusBar1, *JfProgressBar1, Pump, LoopPump,
-                   Prompts, Clipboard, ScreenCursor, *DeleteWarningDialog, *RenameFileDialog, *FilePropertiesDialog,
-                   *OrphanProgress, *FolderWatcher1},
+                   LoadLoopPump, Prompts, Clipboard, ScreenCursor, *DeleteWarningDialog, *RenameFileDialog,
+                   *FilePropertiesDialog, *OrphanProgress, *FolderWatcher1},
       ProgramFolder);
   // Never under a modal dialog: the command that opened it works on the grid.
   Browser->Watch.mayApply = [] { return QApplication::activeModalWidget() == nullptr; };

@@ -165,6 +165,8 @@ class TForm1 : public QWidget {
   widgets::QtMessagePump Pump;
   // The pump of the catalog-maintenance loops, which run through many cheap items.
   ThrottledPump LoopPump{Pump};
+  // Between a folder load's pictures: its own, so that each loop serves at its start.
+  ThrottledPump LoadLoopPump{Pump};
   widgets::QtPrompts Prompts;
   widgets::QtClipboard Clipboard;
   // The window's dialogs and the shown folder's watcher, behind the browser's ports.

@@ -4,6 +4,8 @@
 //   load     a folder load of a folder holding the picture: header query,
 //            decode (JPEG at a quarter), Lanczos-3 to the thumbnail, the
 //            thumbnail file and the catalog record
+//   among    the same with six 12 MP photographs on either side of it in
+//            the folder, thumbnailed ahead on every core as it is reached
 //   scan     Scan Directory's build of the same (BuildNewThumbNail)
 //   show     the slide show: the slide decoded and fitted to a 1280 x 800
 //            screen on the decoding thread, kept while the next slide (the
@@ -200,7 +202,7 @@ const Hostile kFiles[] = {
 // over this picture subtracted from the peak over a hostile one.
 bool writeSmallPng(const QString& path) { return writePng(path, 8, 64, 48); }
 
-const char* const kPaths[] = {"load", "scan", "show", "viewer", "gallery"};
+const char* const kPaths[] = {"load", "among", "scan", "show", "viewer", "gallery"};
 
 // The process's peak resident memory: VmHWM, which belongs to the memory of
 // this program alone. NOTE: getrusage's ru_maxrss would do after fork, but
@@ -278,8 +280,9 @@ bool place(const QString& file, const QString& as) {
   return ::link(QFile::encodeName(file).constData(), QFile::encodeName(as).constData()) == 0 || QFile::copy(file, as);
 }
 
-// A folder load, or Scan Directory's build, of `file` in a folder of its own.
-lvx::image::Status thumbnailPath(const QString& file, bool scan, QTemporaryDir& dir) {
+// A folder load, or Scan Directory's build, of `file` in a folder of its own,
+// or (`among`) a load of it between photographs of the corpus.
+lvx::image::Status thumbnailPath(const QString& file, bool scan, QTemporaryDir& dir, bool among = false) {
   using namespace lvx;
   const QString program = dir.filePath(QStringLiteral("prog")) + QLatin1Char('/');
   const QString folder = dir.filePath(QStringLiteral("pics")) + QLatin1Char('/');
@@ -287,10 +290,16 @@ lvx::image::Status thumbnailPath(const QString& file, bool scan, QTemporaryDir& 
   QDir().mkpath(folder);
   const QString picture = folder + QFileInfo(file).fileName();
   if (!place(file, picture)) return image::Status::failure(QStringLiteral("cannot place the picture"));
+  for (int i = 0; among && i < 6; ++i) {
+    const QString photo = corpusDir() + QStringLiteral("/12mp/photo_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    if (!place(photo, folder + QStringLiteral("a_%1.jpg").arg(i)) || !place(photo, folder + QStringLiteral("z_%1.jpg").arg(i)))
+      return image::Status::failure(QStringLiteral("no 12 MP photographs in the corpus"));
+  }
   MainState state;
   ProcessLists lists;
   lists.create();
   settings::SettingsStore settings;
+  settings::write(settings, settings::keys::ThumbNailThreads, 0);  // one worker per core
   catalog::CatalogTable table;
   catalog::openCatalogAtStartup(table, program);
   image::WorkImage work;
@@ -298,7 +307,7 @@ lvx::image::Status thumbnailPath(const QString& file, bool scan, QTemporaryDir& 
   SilentWindows windows;
   bench::QuietBrowserWindow quiet;
   BrowserCommands browser(state, lists, table, work, settings,
-                          BrowserPorts{tree, windows, windows, windows, windows, windows, windows, windows, quiet,
+                          BrowserPorts{tree, windows, windows, windows, windows, windows, windows, windows, windows, quiet,
                                        quiet, quiet, quiet, quiet, quiet, quiet},
                           program);
   if (scan) {
@@ -375,6 +384,8 @@ int measure(const QString& path, const QString& mode) {
   Status s = Status::failure(QStringLiteral("unknown path"));
   if (mode == QLatin1String("load"))
     s = thumbnailPath(path, false, dir);
+  else if (mode == QLatin1String("among"))
+    s = thumbnailPath(path, false, dir, true);
   else if (mode == QLatin1String("scan"))
     s = thumbnailPath(path, true, dir);
   else if (mode == QLatin1String("show"))

@@ -8,16 +8,10 @@
 //                   timed too (scan_directory_one_thread, same anchor), and
 //                   the thread count and speed-up are printed.
 
-#include "browser/browser_commands.h"
-#include "catalog/catalog_table.h"
 #include "catalog/thumbnail_pipeline.h"
 #include "platform/settings/settings_keys.h"
-#include "platform/widgets/progress_bar_control.h"
-#include "platform/widgets/qt_message_pump.h"
-#include "platform/widgets/status_bar_panels.h"
-#include "platform/widgets/thumb_grid_view.h"
+#include "support/bench_browser.h"
 #include "support/bench_support.h"
-#include "support/quiet_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,54 +31,9 @@ using lvx::bench::Clock;
 using lvx::bench::median;
 using lvx::bench::seconds;
 
-struct FixedTree : IFolderTree {
-  QString folder;
-  QString selectedFolder() const override { return folder; }
-  void selectFolder(const QString& p) override { folder = p; }
-  bool createDir(const QString&, const QString&, bool, QString*) override { return false; }
-};
-
-struct QuietPrompts : IPrompts {
-  int shown = 0;
-  void showMessage(const QString&) override { ++shown; }
-  void showError(const QString&) override { ++shown; }
-};
-
-struct NullView : IImageView {
-  void clear() override {}
-  void setBackgroundWhite() override {}
-  void setImage(const QImage&) override {}
-  QImage image() const override { return {}; }
-  QSize viewSize() const override { return {182, 143}; }
-};
-
-// The main window's parts a scan uses, with real controls (never shown).
-struct Scanner {
-  explicit Scanner(const QString& folder) : programFolder(folder) {
-    lists.create();
-    catalog::openCatalogAtStartup(table, programFolder);
-  }
-  ~Scanner() { table.close(); }
-  QString programFolder;
-  MainState state;
-  ProcessLists lists;
-  settings::SettingsStore settings;
-  catalog::CatalogTable table;
-  image::WorkImage work;
-  FixedTree tree;
-  widgets::ThumbGridView grid;
-  NullView preview;
-  widgets::StatusBarPanels status;
-  widgets::ProgressBarControl progress;
-  widgets::QtMessagePump pump;
-  QuietPrompts prompts;
-  bench::QuietBrowserWindow window;
-  // Built as the main window builds it: the scan builds ahead with more than one core.
-  BrowserCommands browser{state, lists, table, work, settings,
-                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
-                                       window, window, window, window, window},
-                          programFolder};
-
+// The browser as the main window builds it: the scan builds ahead with more than one core.
+struct Scanner : bench::BenchBrowser {
+  using BenchBrowser::BenchBrowser;
   double run(const QString& folder) {
     tree.folder = folder;
     const auto t0 = Clock::now();

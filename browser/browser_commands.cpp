@@ -10,7 +10,7 @@ BrowserCommands::BrowserCommands(MainState& state, ProcessLists& lists, catalog:
     : Shown(state.load, lists, FileListBox1, ports.grid, ports.status),
       ThumbBuilder(state.build, table, work, settings, ports.prompts, Shown, programFolder),
       Loader(state.load, state.scan, Shown, FileListBox1, table, work, settings, ThumbBuilder,
-             LoadPorts{ports.tree, ports.preview, ports.status, ports.progress, ports.pump, ports.prompts},
+             LoadPorts{ports.tree, ports.preview, ports.status, ports.progress, ports.pump, ports.loadLoopPump, ports.prompts},
              programFolder),
       Selection(Shown, ports.grid, ports.preview, ports.status, settings, state.scan),
       Watch(Shown, FileListBox1, table, ThumbBuilder, settings, ports.watcher, ports.tree),

@@ -34,8 +34,9 @@ struct BrowserPorts {
   IImageView& preview;
   IStatusBar& status;
   IProgressBar& progress;
-  IMessagePump& pump;      // the folder load's
-  IMessagePump& loopPump;  // Scan Directory's and Remove Orphans' (many cheap items)
+  IMessagePump& pump;          // the folder load's
+  IMessagePump& loopPump;      // Scan Directory's and Remove Orphans' (many cheap items)
+  IMessagePump& loadLoopPump;  // between a folder load's pictures (many cheap ones in a catalogued folder)
   IPrompts& prompts;
   IClipboard& clipboard;
   IScreenCursor& cursor;

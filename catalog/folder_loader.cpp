@@ -197,7 +197,7 @@ void FolderLoader::load() {
     {
       const ShownFolder::Release serving(shown_);
       image::runDeferredWork();  // what waited for the last picture's decode
-      ports_.pump.processEvents();
+      ports_.loopPump.processEvents();
     }
     if (stopped()) break;
     if (shown_.revision() != seenRevision) {

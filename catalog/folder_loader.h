@@ -23,6 +23,9 @@ struct LoadPorts {
   IStatusBar& status;
   IProgressBar& progress;
   IMessagePump& pump;
+  // Between pictures: on a catalogued folder a picture takes microseconds, so
+  // messages are served there at most every few milliseconds.
+  IMessagePump& loopPump;
   IPrompts& prompts;
 };
 

@@ -5,6 +5,7 @@
 #include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
 #include "platform/folder_watcher.h"
+#include "platform/throttled_pump.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_message_pump.h"
 #include "platform/widgets/status_bar_panels.h"
@@ -61,11 +62,14 @@ struct BenchBrowser {
   widgets::StatusBarPanels status;
   widgets::ProgressBarControl progress;
   widgets::QtMessagePump pump;
+  // As the main window serves messages in long loops.
+  ThrottledPump loopPump{pump};
+  ThrottledPump loadLoopPump{pump};
   QuietPrompts prompts;
   QuietBrowserWindow window;
   std::unique_ptr<InotifyFolderWatcher> inotify;
   BrowserCommands browser{state, lists, table, work, settings,
-                          BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, window, window,
+                          BrowserPorts{tree, grid, preview, status, progress, pump, loopPump, loadLoopPump, prompts, window, window,
                                        window, window, window, window,
                                        inotify ? static_cast<IFolderWatcher&>(*inotify) : window},
                           programFolder};

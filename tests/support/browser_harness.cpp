@@ -11,7 +11,7 @@ BrowserHarness::BrowserHarness(const QString& programFolderOverride)
                                                     : programFolderOverride),
       pictures(sandbox.mkdir(QStringLiteral("pics"))),
       browser(state, lists, table, work, settings,
-              BrowserPorts{tree, grid, preview, status, progress, pump, pump, prompts, clipboard, screenCursor,
+              BrowserPorts{tree, grid, preview, status, progress, pump, pump, pump, prompts, clipboard, screenCursor,
                            warning, renameDialog, propertiesDialog, orphanDialog, folderWatcher},
               programFolder) {
   lists.create();
