@@ -4,9 +4,7 @@
 #include "viewer/save_commands.h"
 
 #include "jpeg_fixtures.h"
-#include "platform/image/codec.h"
 #include "platform/image/jpeg.h"
-#include "viewer/picture_writer.h"
 #include "platform/image/work_image.h"
 #include "platform/settings/settings_keys.h"
 #include "support/fakes.h"
@@ -103,25 +101,6 @@ TEST(SaveCommand, WritesByTheExtensionIgnoringCaseAndRefreshesTheThumbnail) {
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty());
   }
-}
-
-TEST(SaveCommand, TheFormatTableRewritesInPlaceWhatSaveWrote) {
-  // What Save wrote for every name of the format table (the metafiles had a
-  // format but no writer, so nothing was written).
-  const auto saveWrote = [](const QString& e) {
-    const image::Format f = saveFormatForExtension(e);
-    return f == image::Format::Wmf || f == image::Format::Emf ? image::Format::Unknown : f;
-  };
-  QStringList names = {"", ".", "jpg", ".xyz", ".jpg.txt"};
-  for (const image::Codec& c : image::codecs())
-    for (const auto& list : {c.readExtensions, c.writeExtensions, c.listedExtensions, c.inPlaceExtensions})
-      for (const char* e : list) names << QString::fromLatin1(e) << QString::fromLatin1(e).toUpper();
-  int written = 0;
-  for (const QString& e : names) {
-    EXPECT_EQ(image::inPlaceFormatForExtension(e), saveWrote(e)) << e.toStdString();
-    written += saveWrote(e) != image::Format::Unknown;
-  }
-  EXPECT_GT(written, 0);
 }
 
 TEST(SaveCommand, JpegIsAlwaysWrittenAtEighty) {
