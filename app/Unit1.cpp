@@ -4,6 +4,7 @@
 #include "app/main_layout.h"
 #include "app/tool_icons.h"
 #include "app/window_placement.h"
+#include "platform/fs.h"
 #include "platform/settings/settings_keys.h"
 #include "slideshow/ui/Unit4.h"
 
@@ -35,11 +36,6 @@ constexpr int kAfterLoadedFallbackMs = 1500;
 constexpr int kToolButtonSize = 26;
 constexpr int kToolIconSize = 20;
 constexpr int kToolGroupGap = 14;
-
-QString withTrailingSlash(QString path) {
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  return path;
-}
 
 QString placementKey(const char* name) {
   return QLatin1String(TForm1::kPlacementFolder) + QLatin1Char('/') + QLatin1String(name);

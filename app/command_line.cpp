@@ -12,15 +12,6 @@
 
 namespace lvx::app {
 
-namespace {
-
-QString withSlash(QString path) {
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  return path;
-}
-
-}  // namespace
-
 bool answerableWithoutDisplay(const QStringList& arguments) {
   static const QStringList kAsks = {QStringLiteral("-h"), QStringLiteral("-?"), QStringLiteral("--help"),
                                     QStringLiteral("--help-all"), QStringLiteral("-v"),
@@ -76,9 +67,9 @@ StartTarget startTarget(const QString& path, const QString& workingFolder) {
   const QString absolute = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
   const QFileInfo info(absolute);
   if (info.isDir()) {
-    target.folder = withSlash(absolute);
+    target.folder = withTrailingSlash(absolute);
   } else if (info.exists()) {
-    target.folder = withSlash(info.absolutePath());
+    target.folder = withTrailingSlash(info.absolutePath());
     target.picture = absolute;
   } else {
     target.message = QStringLiteral("The folder or picture\n%1\nwas not found.").arg(absolute);
@@ -87,8 +78,8 @@ StartTarget startTarget(const QString& path, const QString& workingFolder) {
 }
 
 QString firstStartFolder(const QString& picturesFolder, const QString& homeFolder) {
-  if (!picturesFolder.isEmpty() && folderExists(picturesFolder)) return withSlash(picturesFolder);
-  return withSlash(homeFolder);
+  if (!picturesFolder.isEmpty() && folderExists(picturesFolder)) return withTrailingSlash(picturesFolder);
+  return withTrailingSlash(homeFolder);
 }
 
 QString firstStartFolder() {

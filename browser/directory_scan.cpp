@@ -77,9 +77,11 @@ void DirectoryScan::run() {
     QString folder = tree_.selectedFolder();
     // No folder selected: the working folder, named in full so that the
     // catalog only ever holds absolute paths.
+    // NOTE: a working folder that was removed has no path; the root stands
+    // for it then, so the search still names absolute paths.
     if (folder.isEmpty()) {
-      folder = QDir::currentPath();
-      if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+      const QString working = QDir::currentPath();
+      folder = working.isEmpty() ? QStringLiteral("/") : withTrailingSlash(working);
     }
     search_.Stop = false;
     search_.setSearchFile(folder + image::pictureMask(QString::fromLatin1(kScanMask)));

@@ -22,11 +22,6 @@ using image::JpegScale;
 
 namespace {
 
-QString withTrailingSlash(QString path) {
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  return path;
-}
-
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 // A picture of the gallery as the run loads it: a JPEG at a quarter, its

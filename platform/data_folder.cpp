@@ -11,11 +11,6 @@ namespace lvx {
 
 namespace {
 
-QString withSlash(QString path) {
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  return path;
-}
-
 // The help file is small (tens of kilobytes); a larger file is not ours.
 constexpr qint64 kMaxHelpBytes = 16LL << 20;
 
@@ -29,8 +24,8 @@ QByteArray readSmallFile(const QString& path, bool* ok) {
 
 QString xdgDataHome() {
   const QString set = qEnvironmentVariable("XDG_DATA_HOME");
-  if (!set.isEmpty() && QDir::isAbsolutePath(set)) return withSlash(QDir::cleanPath(set));
-  return withSlash(QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share")));
+  if (!set.isEmpty() && QDir::isAbsolutePath(set)) return withTrailingSlash(QDir::cleanPath(set));
+  return withTrailingSlash(QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share")));
 }
 
 bool folderWritable(const QString& folder) {
@@ -39,17 +34,17 @@ bool folderWritable(const QString& folder) {
 }
 
 bool isInstalledProgram(const QString& programFolder) {
-  return fileExists(withSlash(programFolder) + QLatin1String(kInstalledShareFolder) + QLatin1String(kHelpFileName));
+  return fileExists(withTrailingSlash(programFolder) + QLatin1String(kInstalledShareFolder) + QLatin1String(kHelpFileName));
 }
 
 QString dataFolder(const QString& programFolder) {
-  const QString program = withSlash(programFolder);
+  const QString program = withTrailingSlash(programFolder);
   if (!isInstalledProgram(program) && folderWritable(program)) return program;
   return xdgDataHome() + QLatin1String(kDataFolderName) + QLatin1Char('/');
 }
 
 QString helperProgram(const QString& name, const QString& programFolder) {
-  const QString program = withSlash(programFolder);
+  const QString program = withTrailingSlash(programFolder);
   const QString beside = program + name;
   if (fileExists(beside)) return beside;
   const QString installed = QDir::cleanPath(program + QLatin1String(kInstalledHelperFolder) + name);
@@ -57,7 +52,7 @@ QString helperProgram(const QString& name, const QString& programFolder) {
 }
 
 QString shippedHelpFile(const QString& programFolder) {
-  const QString program = withSlash(programFolder);
+  const QString program = withTrailingSlash(programFolder);
   const QString installed = program + QLatin1String(kInstalledShareFolder) + QLatin1String(kHelpFileName);
   if (fileExists(installed)) return QDir::cleanPath(installed);
   const QString beside = program + QLatin1String(kHelpFileName);
@@ -66,8 +61,8 @@ QString shippedHelpFile(const QString& programFolder) {
 
 bool prepareDataFolder(const QString& dataFolder, const QString& programFolder, QString* error) {
   if (error) error->clear();
-  const QString data = withSlash(dataFolder);
-  if (QFileInfo(data).canonicalFilePath() == QFileInfo(withSlash(programFolder)).canonicalFilePath()) return true;
+  const QString data = withTrailingSlash(dataFolder);
+  if (QFileInfo(data).canonicalFilePath() == QFileInfo(withTrailingSlash(programFolder)).canonicalFilePath()) return true;
   if (!forceDirectories(data)) {
     if (error) *error = QStringLiteral("The folder %1 could not be created.").arg(data);
     return false;

@@ -72,8 +72,8 @@ image::Status FileTurnCommand::turnJpeg(const QString& path, image::Turn turn, b
 
 image::Status FileTurnCommand::turnDecoded(const QString& path, image::Turn turn) {
   const QString name = fileNameOf(path);
-  const image::Format format = saveFormatForExtension(splitPath(path).extension);
-  if (format == image::Format::Unknown || format == image::Format::Wmf || format == image::Format::Emf) {
+  const image::Format format = image::inPlaceFormatForExtension(splitPath(path).extension);
+  if (format == image::Format::Unknown) {
     prompts_.showMessage(cannotTurnMessage(name));
     return image::Status::failure({});
   }

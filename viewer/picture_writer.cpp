@@ -4,26 +4,7 @@
 #include "platform/image/codec.h"
 #include "platform/image/qt_codecs.h"
 
-#include <array>
-
 namespace lvx::viewer {
-
-image::Format saveFormatForExtension(QStringView extension) {
-  using image::Format;
-  struct Entry {
-    const char* extension;
-    Format format;
-  };
-  static constexpr std::array kSave{
-      Entry{".gif", Format::Gif}, Entry{".jpg", Format::Jpeg},  Entry{".jpeg", Format::Jpeg},
-      Entry{".pcx", Format::Pcx}, Entry{".png", Format::Png},   Entry{".tif", Format::Tiff},
-      Entry{".tiff", Format::Tiff}, Entry{".bmp", Format::Bmp}, Entry{".wmf", Format::Wmf},
-      Entry{".emf", Format::Emf}, Entry{".tga", Format::Tga},
-  };
-  for (const Entry& e : kSave)
-    if (extension.compare(QLatin1String(e.extension), Qt::CaseInsensitive) == 0) return e.format;
-  return Format::Unknown;
-}
 
 image::Status writePicture(const QImage& picture, const QString& path, image::Format format, int jpegQuality,
                            const JpegMetadata& metadata, image::TemporaryLog* log) {

@@ -13,11 +13,6 @@
 
 namespace lvx::viewer {
 
-// The writer Save picks for an extension (letter case ignored): .gif, .jpg
-// .jpeg, .pcx, .png, .tif .tiff, .bmp, .tga; Wmf / Emf for the metafile
-// extensions, which have no writer; Unknown for any other.
-image::Format saveFormatForExtension(QStringView extension);
-
 // Writes `picture` to `path` in `format`, flushed to disk before it replaces
 // the old file. JPEG files are written at `jpegQuality` and carry `metadata`,
 // made true of the new picture. The temporary file is noted in `log` (when

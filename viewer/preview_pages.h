@@ -1,12 +1,14 @@
 #pragma once
-// The pages of the colour-adjustment and effects dialogs: which set offers
-// which pages, in which order, under which title, starting from which values.
+// The pages of the colour-adjustment and effects dialogs, as rows of one
+// table: which set offers which pages, in which order, under which title,
+// starting from which values.
 
 #include "viewer/effects_ops.h"
 #include "viewer/effects_port.h"
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 namespace lvx::viewer {
@@ -25,6 +27,22 @@ enum class PreviewPage {
   Morph,
   Rotate,
 };
+
+// A page of the table.
+struct PreviewPageRow {
+  PreviewPage page;
+  PreviewSet set;     // the dialog that offers it
+  const char* title;  // its tab's title
+  // The values the page starts from. Their kind is the page's own: it picks
+  // the operation (effects::process) and the page's controls (the dialog's
+  // editors); no two pages share one.
+  effects::Params (*start)();
+};
+
+// Every page; a set's pages in the order its dialog shows them.
+std::span<const PreviewPageRow> previewPages();
+// The row of a page.
+const PreviewPageRow& pageRow(PreviewPage page);
 
 // The pages of a set, in the order the dialog shows them.
 std::vector<PreviewPage> pagesOf(PreviewSet set);

@@ -45,9 +45,8 @@ bool SaveCommands::save() {
   if (!doc_.modified || doc_.picture.isNull()) return true;
   const PathParts parts = splitPath(doc_.ViewFileName);
   const QString path = parts.folder() + parts.name + parts.extension;
-  const image::Format format = saveFormatForExtension(parts.extension);
-  // Metafiles have no writer either.
-  if (format == image::Format::Unknown || format == image::Format::Wmf || format == image::Format::Emf) {
+  const image::Format format = image::inPlaceFormatForExtension(parts.extension);
+  if (format == image::Format::Unknown) {
     prompts_.showMessage(cannotSaveMessage(parts.name + parts.extension));
     return false;
   }

@@ -61,6 +61,10 @@ struct Codec {
   // scan, the slide show and the gallery look for (a subset of readExtensions;
   // rare alternative names decode when opened but are not looked for).
   std::span<const char* const> listedExtensions;
+  // The names under which a changed picture is written back over its own file
+  // (the viewer's Save, a turn on the grid): a subset of writeExtensions. Any
+  // other name is written only through Save As.
+  std::span<const char* const> inPlaceExtensions;
 };
 
 // Every format, in the order sniffing asks them.

@@ -152,35 +152,37 @@ constexpr const char* kTgaListed[] = {".tga"};
 // cursor directory; a 10-byte image ID as a PCX manufacturer byte).
 const Codec kCodecs[] = {
     {Format::Jpeg, "JPEG", kJpegRead, kJpegWrite, jpeg::sniff, false, true, jpeg::header, jpeg::decode, jpegEncode,
-     kJpegRead},
-    {Format::Png, "PNG", kPng, kPng, png::sniff, false, false, png::header, png::decode, qtEncode<Format::Png>, kPng},
+     kJpegRead, kJpegWrite},
+    {Format::Png, "PNG", kPng, kPng, png::sniff, false, false, png::header, png::decode, qtEncode<Format::Png>, kPng,
+     kPng},
     {Format::Gif, "GIF", kGif, kGif, gif::sniff, false, false, fromHead<gif::readHeader>, qtDecode<Format::Gif>,
-     gifEncode, kGif},
+     gifEncode, kGif, kGif},
     {Format::Tiff, "TIFF", kTiff, kTiff, tiff::sniff, false, false, tiff::header, tiff::decode, qtEncode<Format::Tiff>,
-     kTiff},
+     kTiff, kTiff},
     {Format::Bmp, "BMP", kBmpRead, kBmpWrite, bmp::sniff, false, false, fromHead<bmp::readHeader>,
-     qtDecode<Format::Bmp>, qtEncode<Format::Bmp>, kBmpListed},
+     qtDecode<Format::Bmp>, qtEncode<Format::Bmp>, kBmpListed, kBmpWrite},
     {Format::Wmf, "WMF", kWmf, {}, metafile::sniffWmf, false, false, fromHead<metafileHeader<Format::Wmf>>,
-     metafileDecode<Format::Wmf>, nullptr, kWmf},
+     metafileDecode<Format::Wmf>, nullptr, kWmf, {}},
     {Format::Emf, "EMF", kEmf, {}, metafile::sniffEmf, false, false, fromHead<metafileHeader<Format::Emf>>,
-     metafileDecode<Format::Emf>, nullptr, kEmf},
+     metafileDecode<Format::Emf>, nullptr, kEmf, {}},
     {Format::Pnm, "PNM", kPnm, kPnm, pnm::sniff, false, false, fromHead<pnm::readHeader>, qtDecode<Format::Pnm>,
-     pnmEncode, kPnmListed},
+     pnmEncode, kPnmListed, {}},
     {Format::Tga, "TGA", kTgaRead, kTgaWrite, tga::sniff, true, false, fromHead<tgaHeader>,
-     wholeFileDecode<Format::Tga, tga::decode>, tgaEncode, kTgaListed},
+     wholeFileDecode<Format::Tga, tga::decode>, tgaEncode, kTgaListed, kTgaWrite},
     {Format::Ico, "ICO", kIco, {}, icon::sniffIco, false, false, iconHeader<Format::Ico>, qtDecode<Format::Ico>,
-     nullptr, kIco},
+     nullptr, kIco, {}},
     {Format::Cur, "CUR", kCur, {}, icon::sniffCur, false, false, iconHeader<Format::Cur>, qtDecode<Format::Cur>,
-     nullptr, kCur},
+     nullptr, kCur, {}},
     {Format::Pcx, "PCX", kPcx, kPcx, pcx::sniff, false, false, fromHead<pcxHeader>,
-     wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode, kPcx},
+     wholeFileDecode<Format::Pcx, pcx::decode>, pcxEncode, kPcx, kPcx},
     {Format::Webp, "WebP", kWebp, {}, webp::sniff, false, false, fromHead<webp::readHeader>, webpDecode,
-     nullptr, kWebp},
+     nullptr, kWebp, {}},
 };
 
-Format lookup(QStringView extension, bool writing) {
+// The format of the first row whose `names` list holds the extension.
+Format lookup(QStringView extension, std::span<const char* const> Codec::*names) {
   for (const Codec& c : kCodecs) {
-    for (const char* e : writing ? c.writeExtensions : c.readExtensions)
+    for (const char* e : c.*names)
       if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return c.format;
   }
   return Format::Unknown;
@@ -196,9 +198,11 @@ const Codec* codecFor(Format format) {
   return nullptr;
 }
 
-Format formatForExtension(QStringView extension) { return lookup(extension, false); }
+Format formatForExtension(QStringView extension) { return lookup(extension, &Codec::readExtensions); }
 
-Format writeFormatForExtension(QStringView extension) { return lookup(extension, true); }
+Format writeFormatForExtension(QStringView extension) { return lookup(extension, &Codec::writeExtensions); }
+
+Format inPlaceFormatForExtension(QStringView extension) { return lookup(extension, &Codec::inPlaceExtensions); }
 
 QString formatName(Format format) {
   const Codec* c = codecFor(format);

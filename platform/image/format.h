@@ -34,6 +34,11 @@ Format formatForExtension(QStringView extension);
 // The format the writer for this extension produces; Unknown when there is none.
 Format writeFormatForExtension(QStringView extension);
 
+// The format a changed picture is written back in over its own file, chosen by
+// that file's extension (letter case ignored); Unknown when pictures so named
+// are written only under a new name (Save As).
+Format inPlaceFormatForExtension(QStringView extension);
+
 // Recognises a format from the first bytes of a file, without side effects.
 // TGA has no signature: it is recognised only when `extensionFormat` is Tga and
 // the header is plausible. Unknown when nothing matches.

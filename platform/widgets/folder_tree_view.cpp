@@ -85,10 +85,7 @@ QModelIndex FolderTreeView::indexOfPath(const QString& path) const {
 QString FolderTreeView::selectedFolder() const {
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return {};
-  QString path = model_->filePath(current);
-  if (path.isEmpty()) return {};
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  return path;
+  return withTrailingSlash(model_->filePath(current));
 }
 
 void FolderTreeView::expandTo(const QModelIndex& index) {

@@ -6,8 +6,10 @@
 #include "platform/folder_watcher.h"
 #include "platform/ports.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <map>
@@ -171,6 +173,29 @@ class FakeClipboard : public IClipboard {
   void setImage(const QImage& i) override { img = i; }
   QImage image() const override { return img; }
   QImage img;
+};
+
+// The desktop's programs: the addresses asked for, in order; `answer` says
+// whether a program took them.
+class FakeDesktop : public IDesktop {
+ public:
+  bool openUrl(const QUrl& url) override {
+    urls << url;
+    return answer;
+  }
+  QList<QUrl> urls;
+  bool answer = true;
+};
+
+// The help system: each request as a line ("contents", "index [key]",
+// "popup 1001", "file PATH").
+class FakeHelp : public IHelpSystem {
+ public:
+  void setHelpFile(const QString& path) override { calls << "file " + path; }
+  void showContents() override { calls << "contents"; }
+  void searchIndex(const QString& key) override { calls << "index [" + key + "]"; }
+  void contextPopup(int context, const QPoint&) override { calls << QStringLiteral("popup %1").arg(context); }
+  QStringList calls;
 };
 
 }  // namespace lvx::test

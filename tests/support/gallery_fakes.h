@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the gallery run's windows: a progress dialog that records
-// what the run shows and can be cancelled as the user would, the desktop's
-// browser, and the wizard.
+// what the run shows and can be cancelled as the user would, and the wizard
+// (the desktop's browser is test::FakeDesktop, support/fakes.h).
 
 #include "gallery/dialogs.h"
 #include "platform/ports.h"
@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -46,15 +45,6 @@ class ScriptedProgressDialog : public IProgressDialog {
  private:
   MainState& state_;
   bool open_ = false;
-};
-
-class FakeDesktop : public IDesktop {
- public:
-  bool openUrl(const QUrl& url) override {
-    urls.push_back(url);
-    return true;
-  }
-  std::vector<QUrl> urls;
 };
 
 class FakeWizard : public gallery::IGalleryWizard {

@@ -1,5 +1,7 @@
 #include "support/sandbox.h"
 
+#include "platform/fs.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,7 @@
 namespace lvx::test {
 
 Sandbox::Sandbox() {
-  root_ = dir_.path();
-  if (!root_.endsWith(QLatin1Char('/'))) root_ += QLatin1Char('/');
+  root_ = withTrailingSlash(dir_.path());
   // LVX_KEEP_SANDBOX=1 keeps what a test wrote, to look at it afterwards.
   if (qEnvironmentVariableIntValue("LVX_KEEP_SANDBOX") == 1) {
     dir_.setAutoRemove(false);
@@ -21,10 +22,9 @@ Sandbox::Sandbox() {
 }
 
 QString Sandbox::mkdir(const QString& relative) const {
-  QString p = root_ + relative;
+  const QString p = root_ + relative;
   QDir().mkpath(p);
-  if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
-  return p;
+  return withTrailingSlash(p);
 }
 
 QString Sandbox::write(const QString& relative, const QByteArray& bytes) const {

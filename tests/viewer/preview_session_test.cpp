@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <thread>
+#include <variant>
 
 namespace lvx::viewer {
 namespace {
@@ -141,6 +143,22 @@ TEST(PreviewPages, EachSetOffersItsPagesInOrder) {
   EXPECT_EQ(effect, (std::vector<QString>{"Bump Map", "Lens", "Wave", "Morphology", "Rotate"}));
   for (auto set : {PreviewSet::ColorAdjust, PreviewSet::Effects})
     for (PreviewPage p : pagesOf(set)) EXPECT_EQ(pageOf(defaultParams(p)), p) << pageTitle(p).toStdString();
+}
+
+TEST(PreviewPages, EveryKindOfValuesBelongsToExactlyOnePage) {
+  // The kind picks the operation and the page's controls: a kind without a
+  // page could not be chosen, one shared by two pages would give both the
+  // first one's controls.
+  std::set<std::size_t> kinds;
+  std::set<PreviewPage> pages;
+  for (const PreviewPageRow& row : previewPages()) {
+    SCOPED_TRACE(row.title);
+    EXPECT_TRUE(kinds.insert(row.start().index()).second);
+    EXPECT_TRUE(pages.insert(row.page).second);
+    EXPECT_EQ(&pageRow(row.page), &row);
+  }
+  EXPECT_EQ(kinds.size(), std::variant_size_v<effects::Params>);
+  EXPECT_EQ(pages.size(), pagesOf(PreviewSet::ColorAdjust).size() + pagesOf(PreviewSet::Effects).size());
 }
 
 }  // namespace

@@ -16,11 +16,17 @@
 
 #include <array>
 #include <cmath>
+#include <variant>
 
 namespace lvx::viewer {
 namespace {
 
 using namespace effects;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
 
 // A page's controls; `changed` is raised once per user change, and once for
 // a whole setParams().
@@ -416,39 +422,46 @@ PageEditor* makePageEditor(PreviewPage page, const QImage& original, QWidget* pa
   using L = HslParams;
   using R = RgbParams;
   using S = LensParams;
-  switch (page) {
-    case PreviewPage::Contrast:
-      return new SlidersEditor<C, 2>({{{"contrast", "Contrast", -100, 100, &C::contrast},
-                                       {"brightness", "Brightness", -100, 100, &C::brightness}}},
-                                     parent);
-    case PreviewPage::Hsv:
-      return new SlidersEditor<V, 3>({{{"hue", "Hue (degrees)", -180, 180, &V::hue},
-                                       {"saturation", "Saturation", -100, 100, &V::saturation},
-                                       {"value", "Value", -100, 100, &V::value}}},
-                                     parent);
-    case PreviewPage::Hsl:
-      return new SlidersEditor<L, 3>({{{"hue", "Hue (degrees)", -180, 180, &L::hue},
-                                       {"saturation", "Saturation", -100, 100, &L::saturation},
-                                       {"luminosity", "Luminosity", -100, 100, &L::luminosity}}},
-                                     parent);
-    case PreviewPage::Rgb:
-      return new SlidersEditor<R, 3>({{{"red", "Red", -255, 255, &R::red},
-                                       {"green", "Green", -255, 255, &R::green},
-                                       {"blue", "Blue", -255, 255, &R::blue}}},
-                                     parent);
-    case PreviewPage::UserFilter: return new FilterEditor(parent);
-    case PreviewPage::Equalize: return new EqualizeEditor(parent);
-    case PreviewPage::Fft: return new FftEditor(original, parent);
-    case PreviewPage::BumpMap: return new BumpEditor(parent);
-    case PreviewPage::Lens:
-      return new SlidersEditor<S, 2>({{{"strength", "Strength", -100, 100, &S::strength},
-                                       {"radius", "Size (% of the picture)", 1, 100, &S::radius}}},
-                                     parent);
-    case PreviewPage::Wave: return new WaveEditor(parent);
-    case PreviewPage::Morph: return new MorphEditor(parent);
-    case PreviewPage::Rotate: return new RotateEditor(parent);
-  }
-  return nullptr;
+  // The controls follow the kind of values the page's row starts from.
+  return std::visit(
+      Overloaded{
+          [&](const C&) -> PageEditor* {
+            return new SlidersEditor<C, 2>({{{"contrast", "Contrast", -100, 100, &C::contrast},
+                                             {"brightness", "Brightness", -100, 100, &C::brightness}}},
+                                           parent);
+          },
+          [&](const V&) -> PageEditor* {
+            return new SlidersEditor<V, 3>({{{"hue", "Hue (degrees)", -180, 180, &V::hue},
+                                             {"saturation", "Saturation", -100, 100, &V::saturation},
+                                             {"value", "Value", -100, 100, &V::value}}},
+                                           parent);
+          },
+          [&](const L&) -> PageEditor* {
+            return new SlidersEditor<L, 3>({{{"hue", "Hue (degrees)", -180, 180, &L::hue},
+                                             {"saturation", "Saturation", -100, 100, &L::saturation},
+                                             {"luminosity", "Luminosity", -100, 100, &L::luminosity}}},
+                                           parent);
+          },
+          [&](const R&) -> PageEditor* {
+            return new SlidersEditor<R, 3>({{{"red", "Red", -255, 255, &R::red},
+                                             {"green", "Green", -255, 255, &R::green},
+                                             {"blue", "Blue", -255, 255, &R::blue}}},
+                                           parent);
+          },
+          [&](const FilterParams&) -> PageEditor* { return new FilterEditor(parent); },
+          [&](const EqualizeParams&) -> PageEditor* { return new EqualizeEditor(parent); },
+          [&](const FftParams&) -> PageEditor* { return new FftEditor(original, parent); },
+          [&](const BumpParams&) -> PageEditor* { return new BumpEditor(parent); },
+          [&](const S&) -> PageEditor* {
+            return new SlidersEditor<S, 2>({{{"strength", "Strength", -100, 100, &S::strength},
+                                             {"radius", "Size (% of the picture)", 1, 100, &S::radius}}},
+                                           parent);
+          },
+          [&](const WaveParams&) -> PageEditor* { return new WaveEditor(parent); },
+          [&](const MorphParams&) -> PageEditor* { return new MorphEditor(parent); },
+          [&](const RotateParams&) -> PageEditor* { return new RotateEditor(parent); },
+      },
+      pageRow(page).start());
 }
 
 }  // namespace lvx::viewer

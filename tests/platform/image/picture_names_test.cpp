@@ -1,6 +1,7 @@
 // The picture names every part of the program looks for, from the format
 // table, and WebP read through Qt's plugin behind our own header.
 
+#include "platform/image/codec.h"
 #include "platform/image/format.h"
 #include "platform/image/webp.h"
 #include "platform/image/work_image.h"
@@ -9,6 +10,7 @@
 #include "support/qstring_printer.h"
 #include "support/sandbox.h"
 
+#include <QHash>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,35 @@ TEST(PictureNames, AMaskKeepsItsOwnPatternsFirstAndGainsTheOthersOnce) {
   }
   EXPECT_EQ(patterns.size(), pictureExtensions().size());
   EXPECT_EQ(pictureMask(u""), QStringLiteral("*") + pictureExtensions().join(QStringLiteral(";*")));
+}
+
+// Every name of every row, as written in the table and in capitals.
+QStringList everyTableName() {
+  QStringList names;
+  for (const Codec& c : codecs())
+    for (const auto& list : {c.readExtensions, c.writeExtensions, c.listedExtensions, c.inPlaceExtensions})
+      for (const char* e : list) names << QString::fromLatin1(e) << QString::fromLatin1(e).toUpper();
+  names.removeDuplicates();
+  return names;
+}
+
+TEST(PictureNames, APictureIsWrittenBackOverItsFileOnlyInTheClassicFormats) {
+  // The rarer names of a format, PNM, the metafiles, icons, cursors and WebP
+  // are written only under a name the user chooses.
+  const QHash<QString, Format> inPlace = {
+      {".gif", Format::Gif}, {".jpg", Format::Jpeg}, {".jpeg", Format::Jpeg}, {".pcx", Format::Pcx},
+      {".png", Format::Png}, {".tif", Format::Tiff}, {".tiff", Format::Tiff}, {".bmp", Format::Bmp},
+      {".tga", Format::Tga},
+  };
+  for (const QString& e : everyTableName()) {
+    SCOPED_TRACE(e.toStdString());
+    const Format expected = inPlace.value(e.toLower(), Format::Unknown);
+    EXPECT_EQ(inPlaceFormatForExtension(e), expected);
+    // Written by the same writer Save As picks for that name.
+    if (expected != Format::Unknown) EXPECT_EQ(writeFormatForExtension(e), expected);
+  }
+  for (const char* e : {"", ".", "jpg", ".xyz", ".jpg.txt"})
+    EXPECT_EQ(inPlaceFormatForExtension(QString::fromLatin1(e)), Format::Unknown) << e;
 }
 
 QByteArray vp8xHeader(int width, int height, bool alpha) {
