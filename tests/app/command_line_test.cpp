@@ -95,7 +95,9 @@ TEST(CommandLine, AFolderOpensItselfAFileItsFolderAndAMissingPathIsTold) {
     EXPECT_EQ(t.folder, c.folder);
     EXPECT_EQ(t.picture, c.picture);
     EXPECT_EQ(!t.message.isEmpty(), c.told);
-    if (c.told) EXPECT_TRUE(t.message.contains(QDir::cleanPath(box.path() + c.path).section('/', -1)));
+    if (c.told) {
+      EXPECT_TRUE(t.message.contains(QDir::cleanPath(box.path() + c.path).section('/', -1)));
+    }
   }
 }
 

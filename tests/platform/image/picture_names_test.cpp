@@ -81,7 +81,9 @@ TEST(PictureNames, APictureIsWrittenBackOverItsFileOnlyInTheClassicFormats) {
     const Format expected = inPlace.value(e.toLower(), Format::Unknown);
     EXPECT_EQ(inPlaceFormatForExtension(e), expected);
     // Written by the same writer Save As picks for that name.
-    if (expected != Format::Unknown) EXPECT_EQ(writeFormatForExtension(e), expected);
+    if (expected != Format::Unknown) {
+      EXPECT_EQ(writeFormatForExtension(e), expected);
+    }
   }
   for (const char* e : {"", ".", "jpg", ".xyz", ".jpg.txt"})
     EXPECT_EQ(inPlaceFormatForExtension(QString::fromLatin1(e)), Format::Unknown) << e;
