@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace lvx {
 
@@ -243,6 +244,7 @@ void ThumbnailPipeline::work() {
         return false;
       }
       if (pixels == 0) return false;
+      reserved_ -= std::exchange(item->reservation, 0);  // a recipe that asks again holds the newer size
       item->need = pixels * 4 + kMadeAllowance;
       const std::int64_t held = heldLocked();
       if (held > 0 && held + item->need > kMaxBytesAhead) {
