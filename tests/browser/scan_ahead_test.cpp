@@ -47,14 +47,6 @@ std::map<QString, QString> catalogued(BrowserHarness& h) {
   return out;
 }
 
-void forget(BrowserHarness& h) {
-  h.table.close();
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    QFile::remove(h.programFolder + catalog::CatalogTable::kFileName + suffix);
-  QDir(h.programFolder + "ThumbNails").removeRecursively();
-  h.pump = test::ScriptedPump();
-}
-
 TEST(ScanAhead, AParallelScanWritesWhatAOneThreadScanWrites) {
   ParallelScan f;
   f.sandbox.mkdir("pics/a");
@@ -76,7 +68,7 @@ TEST(ScanAhead, AParallelScanWritesWhatAOneThreadScanWrites) {
   const auto alone = catalogued(f);
   ASSERT_EQ(alone.size(), 9u);
 
-  forget(f);
+  f.forgetCatalogAndThumbnails();
   setCoresForTests(3);
   const ThumbnailPipeline::Taken before = ThumbnailPipeline::takenInProcess();
   f.scan.run();
@@ -84,7 +76,7 @@ TEST(ScanAhead, AParallelScanWritesWhatAOneThreadScanWrites) {
   EXPECT_GE(ThumbnailPipeline::takenInProcess().encodes - before.encodes, 5);
 
   // Escape between pictures: what was built is complete, nothing else written.
-  forget(f);
+  f.forgetCatalogAndThumbnails();
   int builds = 0;
   f.afterBuild = [&] {
     if (++builds == 4) f.pump.next([&] { f.scan.keyPress(QChar(27)); });

@@ -56,16 +56,6 @@ Result resultOf(BrowserHarness& h) {
   return r;
 }
 
-// Back to a program folder without catalog and thumbnails.
-void forgetEverything(BrowserHarness& h) {
-  h.table.close();
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    QFile::remove(h.programFolder + catalog::CatalogTable::kFileName + suffix);
-  QDir(h.programFolder + "ThumbNails").removeRecursively();
-  h.pump = test::ScriptedPump();
-  h.prompts.messages.clear();
-}
-
 // The cores a load may use, for one test.
 struct Cores {
   explicit Cores(int n) { setCoresForTests(n); }
@@ -113,7 +103,7 @@ TEST(ThumbnailPipeline, AParallelLoadWritesTheRecordsAndFilesOfAOneThreadLoad) {
 
   for (const int n : {2, 3, 4}) {
     SCOPED_TRACE(n);
-    forgetEverything(h);
+    h.forgetCatalogAndThumbnails();
     cores.set(n);
     const ThumbnailPipeline::Taken before = ThumbnailPipeline::takenInProcess();
     h.select(h.pictures);
@@ -136,7 +126,7 @@ TEST(ThumbnailPipeline, AStopInAParallelLoadLeavesOnlyCompleteRecordsAndTheirFil
 
   for (const int stopAt : {3, 5, 9}) {
     SCOPED_TRACE(stopAt);
-    forgetEverything(h);
+    h.forgetCatalogAndThumbnails();
     cores.set(3);
     h.pump.at(stopAt, [&] { h.state.load.StopLoading = 1; });
     h.select(h.pictures);
@@ -169,7 +159,7 @@ TEST(ThumbnailPipeline, ANestedSelectionDuringAParallelLoadEndsAsOnOneThread) {
   Cores cores(1);
   for (const int selectAt : {4, 6}) {
     SCOPED_TRACE(selectAt);
-    forgetEverything(h);
+    h.forgetCatalogAndThumbnails();
     cores.set(1);
     h.pump.at(selectAt, [&] { h.select(second); });
     h.select(h.pictures);
@@ -177,7 +167,7 @@ TEST(ThumbnailPipeline, ANestedSelectionDuringAParallelLoadEndsAsOnOneThread) {
     const auto gridAlone = h.grid.cells;
     ASSERT_EQ(h.folderFiles().size(), 5);
 
-    forgetEverything(h);
+    h.forgetCatalogAndThumbnails();
     cores.set(3);
     h.pump.at(selectAt, [&] { h.select(second); });
     h.select(h.pictures);

@@ -2,6 +2,7 @@
 
 #include "platform/image/jpeg.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace lvx::test {
@@ -38,6 +39,15 @@ QString BrowserHarness::addPicture(const QString& name, const QImage& img) {
     if (f.open(QIODevice::WriteOnly)) f.write(encodeWithQt(img, ext.toLatin1().constData()));
   }
   return path;
+}
+
+void BrowserHarness::forgetCatalogAndThumbnails() {
+  table.close();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    QFile::remove(programFolder + catalog::CatalogTable::kFileName + suffix);
+  QDir(programFolder + "ThumbNails").removeRecursively();
+  pump = ScriptedPump();
+  prompts.messages.clear();
 }
 
 int BrowserHarness::recordCount() {

@@ -85,6 +85,9 @@ struct BrowserHarness {
   QString addPicture(const QString& name, const QImage& image);
   // Number of catalog records (opens the table when needed).
   int recordCount();
+  // Back to a program folder without catalog and thumbnails, with a fresh
+  // pump and no messages shown, for a second run over the same pictures.
+  void forgetCatalogAndThumbnails();
   // The record of a path (exact), or nothing.
   std::optional<catalog::Record> record(const QString& path);
   QStringList folderFiles() const { return lists.FolderFiles ? *lists.FolderFiles : QStringList(); }
