@@ -132,11 +132,10 @@ void coldLoad(const QString& corpus) {
       QTemporaryDir program;
       Browser b(program.path() + "/");
       threads = thumbnailThreads(b.settings);
-      const ThumbnailPipeline::Taken before = ThumbnailPipeline::takenInProcess();
-      parallel.push_back(b.load(folder));
-      const ThumbnailPipeline::Taken after = ThumbnailPipeline::takenInProcess();
-      std::printf("cold_load_parallel: taken from the workers: %d decodes, %d resamples, %d encodes\n",
-                  after.decodes - before.decodes, after.resamples - before.resamples, after.encodes - before.encodes);
+      {
+        const bench::TakenFromWorkers taken("cold_load_parallel");
+        parallel.push_back(b.load(folder));
+      }
       if (b.grid.imageCount() != files.size())
         std::printf("cold_load_parallel: expected %lld cells, got %d\n", static_cast<long long>(files.size()),
                     b.grid.imageCount());

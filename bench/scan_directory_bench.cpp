@@ -93,11 +93,10 @@ int main(int argc, char** argv) {
       QTemporaryDir program;
       Scanner s(program.path() + "/");
       threads = thumbnailThreads(s.settings);
-      const ThumbnailPipeline::Taken before = ThumbnailPipeline::takenInProcess();
-      parallel.push_back(s.run(tree));
-      const ThumbnailPipeline::Taken after = ThumbnailPipeline::takenInProcess();
-      std::printf("scan_directory: taken from the workers: %d decodes, %d resamples, %d encodes\n",
-                  after.decodes - before.decodes, after.resamples - before.resamples, after.encodes - before.encodes);
+      {
+        const bench::TakenFromWorkers taken("scan_directory");
+        parallel.push_back(s.run(tree));
+      }
       if (s.records() != files.size())
         std::printf("scan_directory: expected %lld records, got %d\n", static_cast<long long>(files.size()), s.records());
     }

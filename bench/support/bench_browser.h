@@ -5,6 +5,7 @@
 #include "browser/browser_commands.h"
 #include "catalog/catalog_table.h"
 #include "platform/folder_watcher.h"
+#include "platform/image/thumbnail_pipeline.h"
 #include "platform/throttled_pump.h"
 #include "platform/widgets/progress_bar_control.h"
 #include "platform/widgets/qt_message_pump.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/thumb_grid_view.h"
 #include "support/quiet_browser.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace lvx::bench {
@@ -36,6 +38,24 @@ struct NullView : IImageView {
   void setImage(const QImage&) override {}
   QImage image() const override { return {}; }
   QSize viewSize() const override { return {182, 143}; }
+};
+
+// Prints what the runs within its scope took from the thumbnail workers.
+class TakenFromWorkers {
+ public:
+  explicit TakenFromWorkers(const char* benchmark)
+      : benchmark_(benchmark), before_(ThumbnailPipeline::takenInProcess()) {}
+  ~TakenFromWorkers() {
+    const ThumbnailPipeline::Taken after = ThumbnailPipeline::takenInProcess();
+    std::printf("%s: taken from the workers: %d decodes, %d resamples, %d encodes\n", benchmark_,
+                after.decodes - before_.decodes, after.resamples - before_.resamples, after.encodes - before_.encodes);
+  }
+  TakenFromWorkers(const TakenFromWorkers&) = delete;
+  TakenFromWorkers& operator=(const TakenFromWorkers&) = delete;
+
+ private:
+  const char* benchmark_;
+  ThumbnailPipeline::Taken before_;
 };
 
 struct BenchBrowser {
